@@ -1,0 +1,58 @@
+// kvmachine: the command-line tool for a machine (what wine, regedit and
+// devcon are for a Windows PC). Everything a test can do to a machine, a
+// person can do with it.
+#include <iostream>
+#include <string>
+
+#include "machine/kvmachine/commands.h"
+
+namespace kvmachine {
+namespace {
+
+struct Command {
+  const char* name;
+  int (*run)(const Args&);
+  const char* usage;
+};
+
+constexpr Command kCommands[] = {
+    {"new", CmdNew,
+     "new DIR [--os NAME] [--screen WxH] [--dpi N] [--user NAME] [--time-scale X] [--force]\n"
+     "      create a machine in DIR (select it with KV_MACHINE=DIR)"},
+    {"reg", CmdReg,
+     "reg query|add|delete|export|import ...\n"
+     "      read and write the registry, with the arguments of reg.exe"},
+    {"ini", CmdIni,
+     "ini get FILE SECTION KEY [--default TEXT] [--size N] [--ret] [--null-key|--null-section]\n"
+     "  ini set FILE SECTION KEY VALUE | --delete | --delete-section\n"
+     "      read and write INI files the way the programs do"},
+};
+
+int Usage(std::ostream& out, int code) {
+  out << "usage: kvmachine COMMAND [ARGS...]\n\n";
+  for (const Command& command : kCommands) out << "  " << command.usage << "\n";
+  out << "\nThe machine is the folder named by KV_MACHINE (default: "
+         "$XDG_DATA_HOME/kvmachine/default).\n";
+  return code;
+}
+
+}  // namespace
+
+int Fail(const std::string& message) {
+  std::cerr << "kvmachine: " << message << std::endl;
+  return 1;
+}
+
+}  // namespace kvmachine
+
+int main(int argc, char** argv) {
+  using namespace kvmachine;
+  if (argc < 2) return Usage(std::cerr, 2);
+  const std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") return Usage(std::cout, 0);
+  for (const Command& command : kCommands) {
+    if (name == command.name) return command.run(Args(argv + 2, argv + argc));
+  }
+  std::cerr << "kvmachine: unknown command '" << name << "'\n";
+  return Usage(std::cerr, 2);
+}
