@@ -11,6 +11,7 @@
 #include "platform/last_error.h"
 #include "platform/machine.h"
 #include "platform/process.h"
+#include "platform/string_buffer.h"
 
 namespace platform {
 namespace {
@@ -162,9 +163,7 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
     SetLastError(ERROR_ENVVAR_NOT_FOUND);
     return 0;
   }
-  if (!buffer || size <= value->size()) return static_cast<DWORD>(value->size() + 1);
-  std::wmemcpy(buffer, value->c_str(), value->size() + 1);
-  return static_cast<DWORD>(value->size());
+  return platform::CopyStringOut(*value, buffer, size);
 }
 
 BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {

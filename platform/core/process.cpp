@@ -1,4 +1,5 @@
 #include "platform/process.h"
+#include "platform/string_buffer.h"
 
 #include <unistd.h>
 
@@ -36,13 +37,6 @@ std::wstring InitialImagePath() {
 std::wstring InitialCurrentFolder() {
   if (const char* given = std::getenv("KV_CWD"); given && *given) return base::Utf8ToWide(given);
   return L"C:\\";
-}
-
-// Copies `text` into a Windows-style buffer: length on success, size needed (with NUL) when too small.
-DWORD CopyOut(const std::wstring& text, LPWSTR buffer, DWORD size) {
-  if (!buffer || size <= text.size()) return static_cast<DWORD>(text.size() + 1);
-  std::wmemcpy(buffer, text.c_str(), text.size() + 1);
-  return static_cast<DWORD>(text.size());
 }
 
 }  // namespace
@@ -95,7 +89,7 @@ DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer) {
   std::wstring folder = platform::CurrentFolder();
   // Windows keeps the trailing backslash only for a drive root.
   if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
-  return platform::CopyOut(folder, buffer, bufferLength);
+  return platform::CopyStringOut(folder, buffer, bufferLength);
 }
 
 DWORD GetModuleFileNameW(HANDLE module, LPWSTR buffer, DWORD size) {
