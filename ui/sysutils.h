@@ -1,0 +1,31 @@
+// The component library's strict integer conversion and the error it raises.
+// This is the one exception the programs let through: their entry point shows
+// its message in a message box.
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace ui {
+
+class EConvertError : public std::exception {
+ public:
+  explicit EConvertError(std::wstring message);
+  const std::wstring& Message() const { return message_; }
+  const char* what() const noexcept override { return utf8_.c_str(); }
+
+ private:
+  std::wstring message_;
+  std::string utf8_;
+};
+
+// Leading blanks, an optional sign, then decimal digits or hexadecimal ones
+// after "$" or "0x"/"0X". Decimal values must fit an int; hexadecimal ones
+// may use all 32 bits ("$FFFFFFFF" is -1). Empty text, anything after the
+// number (trailing blanks included) or a value out of range raises
+// EConvertError "'<text>' is not a valid integer value".
+int StrToInt(const std::wstring& text);
+// StrToInt, or `def` where it would raise.
+int StrToIntDef(const std::wstring& text, int def);
+
+}  // namespace ui
