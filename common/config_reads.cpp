@@ -19,7 +19,7 @@ int ReadConfigInt(const std::wstring& file, const wchar_t* section, const wchar_
 }
 
 int ReadConfigIntStrict(const std::wstring& file, const wchar_t* section, const wchar_t* key) {
-  return StrToInt(ReadConfigText(file, section, key));
+  return ui::StrToInt(ReadConfigText(file, section, key));
 }
 
 float ReadV7ch1Scalar(const std::wstring& file) {

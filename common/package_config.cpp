@@ -87,7 +87,10 @@ void ReadPackageConfig(const std::wstring& configFileName, const std::wstring& p
   Trace(L"##### SourceAppFileName = %s\n", config.SourceAppFileName.c_str());
   Trace(L"##### SourceFolderFullPath = %s\n", config.SourceFolderFullPath.c_str());
 
-  const std::wstring file = config.SourceFolderFullPath + configFileName;
+  // Without a folder the file is the one in the current folder (a bare name
+  // would send the profile functions to the Windows folder).
+  const std::wstring file =
+      (config.SourceFolderFullPath.empty() ? L".\\" : config.SourceFolderFullPath) + configFileName;
   for (const KeyField& entry : kKeyFields) ReadConfigValue(file, entry.section, entry.key, config.*entry.field);
   if (config.DebugLevelApplication.empty()) config.DebugLevelApplication = L"0";
   if (config.DebugLevelService.empty()) config.DebugLevelService = L"0";

@@ -16,6 +16,7 @@ using LONG = int32_t;
 using LSTATUS = LONG;
 using NTSTATUS = LONG;
 using UINT = uint32_t;
+using INT = int;
 using BOOL = int;
 using WCHAR = wchar_t;
 using LPCWSTR = const wchar_t*;

@@ -58,10 +58,10 @@ TEST_F(ConfigReads, StrictIntegersRaiseTheConversionError) {
   try {
     ReadConfigIntStrict(kFile, L"Simple", L"Enable");
     FAIL() << "no conversion error";
-  } catch (const EConvertError& error) {
+  } catch (const ui::EConvertError& error) {
     EXPECT_EQ(error.Message(), L"'yes' is not a valid integer value");
   }
-  EXPECT_THROW(ReadConfigIntStrict(kFile, L"Simple", L"Missing"), EConvertError);
+  EXPECT_THROW(ReadConfigIntStrict(kFile, L"Simple", L"Missing"), ui::EConvertError);
 }
 
 }  // namespace

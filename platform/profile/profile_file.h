@@ -1,0 +1,76 @@
+// One INI file as read from disk: its bytes, its encoding, where each line
+// lies, and the sections and keys those lines mean. Edits work on the byte
+// ranges, so every line they do not touch stays exactly as it was.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::profile {
+
+enum class Encoding { Ansi, Utf8, Utf16Le };
+
+struct Line {
+  size_t start = 0;  // byte offset of the line
+  size_t end = 0;    // byte offset after its text, before the line break
+  size_t next = 0;   // byte offset of the following line
+  bool HasBreak() const { return next > end; }
+};
+
+struct Key {
+  std::wstring name;   // trimmed
+  std::wstring value;  // trimmed, quotes still on
+  size_t line = 0;
+};
+
+struct Section {
+  std::wstring name;      // trimmed
+  size_t header = 0;      // line of "[name]"
+  size_t lastText = 0;    // last non-blank line of the section (the header when empty)
+  size_t endLine = 0;     // first line after the section
+  std::vector<Key> keys;  // in file order
+};
+
+class ProfileFile {
+ public:
+  // Parses any bytes; nothing is rejected.
+  explicit ProfileFile(std::string bytes);
+
+  const std::string& Bytes() const { return bytes_; }
+  Encoding GetEncoding() const { return encoding_; }
+  const std::vector<Line>& Lines() const { return lines_; }
+  const std::vector<Section>& Sections() const { return sections_; }
+  // The offset after the last whole character (an odd UTF-16 byte lies beyond).
+  size_t TextEnd() const { return textEnd_; }
+  // The line break new lines get: the file's first one, else CR LF.
+  const std::wstring& LineBreak() const { return lineBreak_; }
+
+  // The first section / key of that name (names given untrimmed), or nullptr.
+  const Section* FindSection(std::wstring_view name) const;
+  const Key* FindKey(std::wstring_view section, std::wstring_view key) const;
+
+  // Text in the file's encoding, for splicing into Bytes().
+  std::string Encode(std::wstring_view text) const;
+
+ private:
+  void SplitLines(size_t bom, size_t unit);
+  std::wstring Decode(const Line& line) const;
+  void Interpret();
+
+  std::string bytes_;
+  Encoding encoding_ = Encoding::Ansi;
+  size_t textEnd_ = 0;
+  std::wstring lineBreak_ = L"\r\n";
+  std::vector<Line> lines_;
+  std::vector<Section> sections_;
+};
+
+// Blanks as the profile functions see them: space, TAB, LF, VT, FF, CR, ^Z.
+bool IsBlank(wchar_t c);
+std::wstring_view Trim(std::wstring_view text);
+// A value without its enclosing quotes ("x" or 'x'), if it has them.
+std::wstring_view StripQuotes(std::wstring_view value);
+
+}  // namespace platform::profile
