@@ -89,7 +89,8 @@ const Machine& RequireMachine();
 bool UseMachine(const std::filesystem::path& root, std::string* error);
 
 // Creates a new machine: machine.ini, the drive C: folders of its Windows
-// layout, an empty registry with its standard keys, run/ and devices/.
+// layout, run/ and devices/. The registry and its standard keys are made by
+// the first registry call.
 // Refuses a folder that already holds a machine unless `replace` is set.
 bool CreateMachine(const std::filesystem::path& root, const MachineSpec& spec, std::string* error,
                    bool replace = false);
