@@ -39,7 +39,7 @@ TEST_F(SoftwareKey, StringsAndDwordsLandInThe32BitView) {
             ERROR_SUCCESS);
   EXPECT_EQ(type, REG_SZ);
   const std::wstring stored(reinterpret_cast<const wchar_t*>(data.data()), data.size() / sizeof(WCHAR));
-  EXPECT_EQ(stored, std::wstring(L"\"C:\\kv.exe\" -servicestart", 26) + L'\0');  // the NUL is counted
+  EXPECT_EQ(stored, std::wstring(L"\"C:\\kv.exe\" -servicestart") + L'\0');  // the NUL is counted
 
   ASSERT_EQ(QueryNative(L"SOFTWARE\\WOW6432Node\\KVN 72xx Software", L"EncEnable", &type, &data), ERROR_SUCCESS);
   EXPECT_EQ(type, REG_DWORD);
@@ -52,7 +52,7 @@ TEST_F(SoftwareKey, ReadDwordResults) {
   EXPECT_EQ(ReadSoftwareDword(kKey, L"EncEnable", &value), 1);  // no key: created empty
   EXPECT_EQ(value, 77u);
   HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\KVN 72xx Software", 0, KEY_READ, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\KVN 72xx Software", 0, KEY_READ | KEY_SET_VALUE, &key), ERROR_SUCCESS);
   DWORD values = 99;
   ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
                              nullptr, nullptr),
