@@ -48,7 +48,6 @@
 
 #include "platform/win_types.h"
 
-// Defined with the file API; only pointers to it are passed here.
 using PFILETIME = FILETIME*;
 
 struct HKEY__;

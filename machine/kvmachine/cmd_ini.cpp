@@ -115,6 +115,8 @@ int Get(const IniArgs& args) {
         "[--null-key|--null-section]");
   }
   const std::wstring file = ProfileFileName(args.positional[0]);
+  // The read function would quietly give the default for a path the machine refuses.
+  if (!platform::FullWindowsPath(file)) return Fail("ini get: " + platform::PathError());
   const std::optional<std::wstring> section =
       args.nullSection ? std::nullopt : std::optional(base::Utf8ToWide(args.positional[1]));
   const std::optional<std::wstring> key =
@@ -156,15 +158,13 @@ int Set(const IniArgs& args) {
         "FILE SECTION --delete-section");
   }
   const std::wstring file = ProfileFileName(args.positional[0]);
+  if (!platform::FullWindowsPath(file)) return Fail("ini set: " + platform::PathError());
   const std::wstring section = base::Utf8ToWide(args.positional[1]);
   const std::wstring key = wanted > 2 ? base::Utf8ToWide(args.positional[2]) : std::wstring();
   const std::wstring value = wanted > 3 ? base::Utf8ToWide(args.positional[3]) : std::wstring();
   if (!WritePrivateProfileStringW(section.c_str(), wanted > 2 ? key.c_str() : nullptr,
                                   wanted > 3 ? value.c_str() : nullptr, file.c_str())) {
-    const DWORD error = GetLastError();
-    // A path the machine refuses outright has its own explanation.
-    if (!platform::FullWindowsPath(file)) return Fail("ini set: " + platform::PathError());
-    return Fail("ini set: cannot write " + args.positional[0] + ": " + Reason(error));
+    return Fail("ini set: cannot write " + args.positional[0] + ": " + Reason(GetLastError()));
   }
   return 0;
 }

@@ -78,6 +78,14 @@ TEST_F(KvmachineIni, WindowsPathOnAMachine) {
       test::RunKvmachineOn(machine, {"ini", "get", "c:\\program files\\kvn.INI", "language", "name"}).out,
       "Fran\xC3\xA7"
       "ais\n");
+
+  const std::string outside = "C:\\..\\..\\etc\\passwd";
+  for (const auto& args : {std::vector<std::string>{"ini", "get", outside, "a", "b"},
+                           std::vector<std::string>{"ini", "set", outside, "a", "b", "c"}}) {
+    const auto escaped = test::RunKvmachineOn(machine, args);
+    EXPECT_EQ(escaped.exitCode, 1);
+    EXPECT_NE(escaped.err.find("leads out of drive C:"), std::string::npos) << escaped.err;
+  }
 }
 
 TEST_F(KvmachineIni, FailuresSayWhyInOneLine) {
