@@ -1,0 +1,88 @@
+// Shell links: .lnk files in Microsoft's Shell Link Binary File Format
+// (MS-SHLLINK), shaped after IShellLinkW with its IPersistFile.
+//
+// A saved link holds the header (CLSID_ShellLink
+// {00021401-0000-0000-C000-000000000046}; the target's attributes, times and
+// size when it existed at SetPath; the icon index; SW_SHOWNORMAL), a LinkInfo
+// whose VolumeID describes a fixed drive and whose LocalBasePath and
+// LocalBasePathUnicode hold the target path, and, Unicode, the description,
+// working folder, arguments and icon location that were set. No item-ID list
+// is written: Windows resolves such a link through its LinkInfo.
+//
+// Load reads what Windows writes as well: item-ID lists, relative paths and
+// extra data blocks are skipped, ANSI string data is read as Windows-1252.
+// Every size and offset is checked against the file; a truncated or damaged
+// file leaves the object unchanged.
+//
+// Results are HRESULTs; failures also set last-error.
+//  - SetPath: "" clears the target (S_OK). Otherwise the path is made full as
+//    GetFullPathNameW does; it must then be a drive path ("X:\...") of at most
+//    MAX_PATH - 1 characters without <>"|?* or control characters, else
+//    E_INVALIDARG (ERROR_INVALID_PARAMETER). The target need not exist.
+//  - SetWorkingDirectory, SetIconLocation: at most MAX_PATH - 1 characters;
+//    SetArguments, SetDescription: at most INFOTIPSIZE - 1. Longer texts and
+//    texts with a NUL inside: E_INVALIDARG.
+//  - Save: written through a temporary file and a rename, replacing an
+//    existing link. The folder must exist. File errors come back as
+//    HRESULT_FROM_WIN32 of the file functions' codes (ERROR_PATH_NOT_FOUND,
+//    ERROR_ACCESS_DENIED for a read-only link or a folder, ERROR_INVALID_NAME).
+//  - Load: file errors as for Save (ERROR_FILE_NOT_FOUND for a missing
+//    file); a file that is not a well-formed shell link, or is larger than
+//    kMaxShellLinkFileBytes, gives E_FAIL with ERROR_INVALID_DATA.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/win_types.h"
+
+constexpr DWORD INFOTIPSIZE = 1024;
+
+namespace platform {
+
+// Links Windows writes are a few kilobytes; anything far larger is refused
+// before it is read.
+constexpr uint64_t kMaxShellLinkFileBytes = 1 << 20;
+
+// What a link carries. Times are FILETIME values (100 ns since 1601, UTC).
+struct ShellLinkData {
+  std::wstring path;  // the target; empty when the link has no local path
+  std::wstring arguments;
+  std::wstring workingDirectory;
+  std::wstring description;
+  std::wstring iconLocation;
+  int iconIndex = 0;
+  // The target as SetPath found it; zero when it did not exist.
+  DWORD fileAttributes = 0;
+  uint64_t creationTime = 0;
+  uint64_t accessTime = 0;
+  uint64_t writeTime = 0;
+  DWORD fileSize = 0;
+
+  bool operator==(const ShellLinkData&) const = default;
+};
+
+class ShellLink {
+ public:
+  HRESULT SetPath(std::wstring_view path);
+  HRESULT SetArguments(std::wstring_view arguments);
+  HRESULT SetWorkingDirectory(std::wstring_view folder);
+  HRESULT SetDescription(std::wstring_view description);
+  HRESULT SetIconLocation(std::wstring_view iconPath, int iconIndex);
+
+  const std::wstring& GetPath() const { return data_.path; }
+  const std::wstring& GetArguments() const { return data_.arguments; }
+  const std::wstring& GetWorkingDirectory() const { return data_.workingDirectory; }
+  const std::wstring& GetDescription() const { return data_.description; }
+  const std::wstring& GetIconLocation(int* iconIndex) const;
+  const ShellLinkData& Data() const { return data_; }
+
+  HRESULT Save(std::wstring_view fileName) const;
+  HRESULT Load(std::wstring_view fileName);
+
+ private:
+  ShellLinkData data_;
+};
+
+}  // namespace platform
