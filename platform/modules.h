@@ -1,6 +1,11 @@
 // Modules: handles of the system modules every process has loaded, the
-// exports a program may look up in them, and file version records.
+// exports a program may look up in them, file version records and the
+// resources embedded in our executables.
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/win_types.h"
 
@@ -74,3 +79,51 @@ BOOL GetFileVersionInfoW(LPCWSTR file, DWORD handle, DWORD length, LPVOID data);
 // FALSE with ERROR_RESOURCE_TYPE_NOT_FOUND; a block whose value does not fit
 // in it: FALSE with ERROR_INVALID_DATA.
 BOOL VerQueryValueW(LPCVOID block, LPCWSTR subBlock, LPVOID* buffer, PUINT length);
+
+// Resources. Our executables carry them in ELF sections added at build time
+// by kv_embed_resource (cmake/resources.cmake): ".kv_res.<TYPE>.<ID>" holds
+// one resource's bytes and ".kv_res.<TYPE>" lists the IDs of its type as
+// NUL-terminated decimal text. The build thus carries string types (letters,
+// digits and '_', not starting with a digit) with numeric names only.
+//
+// A type or name is either an id made with MAKEINTRESOURCEW (IS_INTRESOURCE
+// tells) or a string; "#107" stands for id 107 and strings compare ignoring
+// case, as on Windows.
+struct HRSRC__;
+using HRSRC = HRSRC__*;
+using HGLOBAL = HANDLE;
+
+constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+
+inline LPWSTR MAKEINTRESOURCEW(WORD id) { return reinterpret_cast<LPWSTR>(static_cast<uintptr_t>(id)); }
+inline bool IS_INTRESOURCE(LPCWSTR resource) { return (reinterpret_cast<uintptr_t>(resource) >> 16) == 0; }
+
+// Finds a resource of the running program's own image (`module` nullptr; the
+// image is the file the process runs, whatever name it was started under).
+// nullptr with last-error:
+//   ERROR_RESOURCE_TYPE_NOT_FOUND  no resource of that type
+//   ERROR_RESOURCE_NAME_NOT_FOUND  the type exists, that name does not
+//   ERROR_RESOURCE_DATA_NOT_FOUND  `module` is not nullptr: only the program's
+//                                  own image carries resources here
+//   ERROR_INVALID_PARAMETER        a "#" string that is not a number up to 65535
+//   ERROR_BAD_EXE_FORMAT           the image is damaged
+// The bytes are read once and kept for the life of the process, so every
+// handle and pointer below stays valid until it ends.
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
+// The resource's data handle; LockResource gives the bytes (nullptr for a
+// null handle). A handle FindResourceW did not give: nullptr (LoadResource)
+// or 0 (SizeofResource) with ERROR_INVALID_HANDLE. `module` is not consulted.
+HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+LPVOID LockResource(HGLOBAL data);
+DWORD SizeofResource(HMODULE module, HRSRC resource);
+
+namespace platform {
+
+// Reads a resource of another of our executables, e.g. a payload written to
+// disk. `file` is a Windows path (or "\\?\unix\<host path>"). False with
+// last-error as FindResourceW, or the file's own error (ERROR_FILE_NOT_FOUND,
+// ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED; ERROR_BAD_EXE_FORMAT when it is
+// not an ELF file).
+bool ReadFileResource(std::wstring_view file, LPCWSTR name, LPCWSTR type, std::string* bytes);
+
+}  // namespace platform
