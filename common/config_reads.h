@@ -5,7 +5,7 @@
 #include <string>
 
 // Buffer limits, in characters without the terminating NUL.
-constexpr unsigned kShortValueChars = 31;   // start-up keys, plugin switches, language names, tray hint
+constexpr unsigned kShortValueChars = 31;    // start-up keys, plugin switches, language names, tray hint
 constexpr unsigned kChoiceValueChars = 127;  // [Language] DefaultLanguage, [Skin] DefaultSkin
 constexpr unsigned kPathValueChars = 255;    // [LastINI] Path
 

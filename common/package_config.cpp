@@ -74,12 +74,14 @@ std::wstring NativeSystemFolder(bool wow64) {
 
 int ReadConfigValue(const std::wstring& file, const wchar_t* section, const wchar_t* key, std::wstring& out) {
   WCHAR value[kConfigValueBufferChars];
-  if (GetPrivateProfileStringW(section, key, L"", value, kConfigValueBufferChars, file.c_str()) == 0) return 1;
+  if (GetPrivateProfileStringW(section, key, L"", value, kConfigValueBufferChars, file.c_str()) == 0)
+    return 1;
   out = value;
   return 0;
 }
 
-void ReadPackageConfig(const std::wstring& configFileName, const std::wstring& programPath, PackageConfig& config) {
+void ReadPackageConfig(const std::wstring& configFileName, const std::wstring& programPath,
+                       PackageConfig& config) {
   const size_t lastBackslash = programPath.rfind(L'\\');
   const size_t nameStart = lastBackslash == std::wstring::npos ? 0 : lastBackslash + 1;
   config.SourceAppFileName = programPath.substr(nameStart);
@@ -91,7 +93,8 @@ void ReadPackageConfig(const std::wstring& configFileName, const std::wstring& p
   // would send the profile functions to the Windows folder).
   const std::wstring file =
       (config.SourceFolderFullPath.empty() ? L".\\" : config.SourceFolderFullPath) + configFileName;
-  for (const KeyField& entry : kKeyFields) ReadConfigValue(file, entry.section, entry.key, config.*entry.field);
+  for (const KeyField& entry : kKeyFields)
+    ReadConfigValue(file, entry.section, entry.key, config.*entry.field);
   if (config.DebugLevelApplication.empty()) config.DebugLevelApplication = L"0";
   if (config.DebugLevelService.empty()) config.DebugLevelService = L"0";
 

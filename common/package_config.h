@@ -43,7 +43,8 @@ struct PackageConfig {
 // Fills `config` from `configFileName` (always "AudioConfig.cfg") in the
 // folder of `programPath`, and derives the folders from the system. A missing
 // file leaves the key fields empty and reports nothing.
-void ReadPackageConfig(const std::wstring& configFileName, const std::wstring& programPath, PackageConfig& config);
+void ReadPackageConfig(const std::wstring& configFileName, const std::wstring& programPath,
+                       PackageConfig& config);
 
 // 0 when a non-empty value was read into `out` (cut to 1023 characters);
 // 1 when the key is absent or empty, leaving `out` unchanged.

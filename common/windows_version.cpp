@@ -15,13 +15,15 @@ struct VersionRow {
 };
 
 constexpr VersionRow kVersions[] = {
-    {4, 0, 0x400, L"NT4"},   {5, 0, 0x500, L"WIN2000"}, {5, 1, 0x501, L"WINXP"},
-    {5, 2, 0x502, L"Windows Server 2003"},              {6, 0, 0x600, L"VISTA"},
-    {6, 1, 0x601, L"WIN7"},  {6, 2, 0x602, L"WIN8"},    {6, 3, 0x603, L"WIN8.1"},
+    {4, 0, 0x400, L"NT4"},    {5, 0, 0x500, L"WIN2000"},
+    {5, 1, 0x501, L"WINXP"},  {5, 2, 0x502, L"Windows Server 2003"},
+    {6, 0, 0x600, L"VISTA"},  {6, 1, 0x601, L"WIN7"},
+    {6, 2, 0x602, L"WIN8"},   {6, 3, 0x603, L"WIN8.1"},
     {10, 0, 0xA00, L"WIN10"},
 };
 
-constexpr const wchar_t* kOsCodeNames[] = {L"NT4", L"WIN2000", L"WINXP", L"VISTA", L"WIN7", L"WIN8", L"WIN10"};
+constexpr const wchar_t* kOsCodeNames[] = {L"NT4",  L"WIN2000", L"WINXP", L"VISTA",
+                                           L"WIN7", L"WIN8",    L"WIN10"};
 
 int OsCodeFor(unsigned major, unsigned minor) {
   switch (major) {
@@ -53,7 +55,8 @@ const wchar_t* VersionName(int versionNumber) {
 }
 
 const wchar_t* OsCodeName(int osCode) {
-  return osCode >= 0 && osCode < static_cast<int>(std::size(kOsCodeNames)) ? kOsCodeNames[osCode] : L"Unknown";
+  return osCode >= 0 && osCode < static_cast<int>(std::size(kOsCodeNames)) ? kOsCodeNames[osCode]
+                                                                           : L"Unknown";
 }
 
 int QueryWindowsVersion(int* osCode, int* versionNumber, int* servicePack, bool traceRawVersion) {
@@ -94,6 +97,7 @@ int CVersionInfoMgr::GetWindowsVersion(int* osCode, int* versionNumber, int* ser
   return QueryWindowsVersion(osCode, versionNumber, servicePack, true);
 }
 
-void CVersionInfoMgr::TraceWindowsVersion(const int* osCode, const int* versionNumber, const int* servicePack) {
+void CVersionInfoMgr::TraceWindowsVersion(const int* osCode, const int* versionNumber,
+                                          const int* servicePack) {
   ::TraceWindowsVersion(osCode, versionNumber, servicePack);
 }

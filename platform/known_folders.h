@@ -19,12 +19,12 @@ enum class KnownFolder {
   CommonAppData,       // C:\ProgramData, or ...\All Users\Application Data
   CommonPrograms,      // the all-users Start menu's Programs folder
   CommonDesktop,
-  Programs,            // the user's Start menu Programs folder
-  Desktop,             // the user's desktop
-  AppData,             // the user's roaming application data (APPDATA)
+  Programs,  // the user's Start menu Programs folder
+  Desktop,   // the user's desktop
+  AppData,   // the user's roaming application data (APPDATA)
   LocalAppData,
-  UserProfile,         // USERPROFILE
-  Temp,                // the user's temporary folder (TEMP, TMP)
+  UserProfile,  // USERPROFILE
+  Temp,         // the user's temporary folder (TEMP, TMP)
 };
 
 // The folder for a process of `processBits` (32 or 64) on a machine of `spec`.

@@ -24,7 +24,7 @@ struct MachineSpec {
   unsigned major = 10;
   unsigned minor = 0;
   unsigned build = 19045;
-  unsigned servicePack = 0;       // major service-pack number
+  unsigned servicePack = 0;  // major service-pack number
   bool is64Bit = true;
   int screenWidth = 1920;
   int screenHeight = 1080;

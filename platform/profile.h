@@ -55,7 +55,6 @@
 
 #include "platform/win_types.h"
 
-
 DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR deflt, LPWSTR buffer, DWORD size,
                                LPCWSTR file);
 

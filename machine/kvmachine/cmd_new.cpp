@@ -8,7 +8,8 @@ namespace kvmachine {
 namespace {
 
 bool ParsePositive(const std::string& text, int* out) {
-  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
   *out = std::stoi(text);
   return *out > 0;
 }
@@ -38,10 +39,14 @@ int CmdNew(const Args& args) {
     if (arg == "--force") {
       force = true;
     } else if ((arg == "--os" || arg == "--screen" || arg == "--dpi" || arg == "--user" ||
-                arg == "--time-scale") && hasValue) {
+                arg == "--time-scale") &&
+               hasValue) {
       const std::string& value = args[++i];
-      (arg == "--os" ? os : arg == "--screen" ? screen : arg == "--dpi" ? dpi : arg == "--user" ? user : timeScale) =
-          value;
+      (arg == "--os"       ? os
+       : arg == "--screen" ? screen
+       : arg == "--dpi"    ? dpi
+       : arg == "--user"   ? user
+                           : timeScale) = value;
     } else if (arg.rfind("--", 0) == 0) {
       return Fail("new: unknown or incomplete option '" + arg + "'");
     } else if (folder.empty()) {
@@ -57,7 +62,8 @@ int CmdNew(const Args& args) {
   if (!screen.empty() && !ParseScreen(screen, *spec)) return Fail("new: bad screen size '" + screen + "'");
   if (!dpi.empty() && !ParsePositive(dpi, &spec->dpi)) return Fail("new: bad DPI '" + dpi + "'");
   if (!user.empty()) {
-    if (user.find_first_of("\\/:*?\"<>|") != std::string::npos) return Fail("new: bad user name '" + user + "'");
+    if (user.find_first_of("\\/:*?\"<>|") != std::string::npos)
+      return Fail("new: bad user name '" + user + "'");
     spec->userName = user;
   }
   if (!timeScale.empty()) {

@@ -64,11 +64,11 @@ std::wstring KnownFolderPath(const MachineSpec& spec, KnownFolder folder, int pr
 
 std::vector<std::wstring> InitialFolders(const MachineSpec& spec) {
   std::vector<std::wstring> folders;
-  for (KnownFolder f : {KnownFolder::Windows, KnownFolder::System, KnownFolder::SystemX86,
-                        KnownFolder::ProgramFilesNative, KnownFolder::ProgramFilesX86, KnownFolder::CommonAppData,
-                        KnownFolder::CommonPrograms, KnownFolder::CommonDesktop, KnownFolder::Programs,
-                        KnownFolder::Desktop, KnownFolder::AppData, KnownFolder::LocalAppData,
-                        KnownFolder::UserProfile, KnownFolder::Temp}) {
+  for (KnownFolder f :
+       {KnownFolder::Windows, KnownFolder::System, KnownFolder::SystemX86, KnownFolder::ProgramFilesNative,
+        KnownFolder::ProgramFilesX86, KnownFolder::CommonAppData, KnownFolder::CommonPrograms,
+        KnownFolder::CommonDesktop, KnownFolder::Programs, KnownFolder::Desktop, KnownFolder::AppData,
+        KnownFolder::LocalAppData, KnownFolder::UserProfile, KnownFolder::Temp}) {
     folders.push_back(KnownFolderPath(spec, f, 64));
   }
   const std::wstring windows = std::wstring(L"C:\\") + spec.WindowsFolderName();

@@ -57,7 +57,8 @@ std::string FormatSpec(const MachineSpec& spec) {
 }
 
 bool ParseUnsigned(const std::string& text, unsigned* out) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
   *out = static_cast<unsigned>(std::stoul(text));
   return true;
 }
@@ -68,15 +69,18 @@ bool ApplySpecLine(MachineSpec& spec, const std::string& key, const std::string&
     spec.os = value;
   } else if (key == "Major" || key == "Minor" || key == "Build" || key == "ServicePack") {
     if (!ParseUnsigned(value, &number)) return false;
-    (key == "Major" ? spec.major : key == "Minor" ? spec.minor : key == "Build" ? spec.build : spec.servicePack) =
-        number;
+    (key == "Major"   ? spec.major
+     : key == "Minor" ? spec.minor
+     : key == "Build" ? spec.build
+                      : spec.servicePack) = number;
   } else if (key == "Architecture") {
     if (value != "x64" && value != "x86") return false;
     spec.is64Bit = value == "x64";
   } else if (key == "ScreenWidth" || key == "ScreenHeight" || key == "Dpi") {
     if (!ParseUnsigned(value, &number) || number == 0) return false;
-    (key == "ScreenWidth" ? spec.screenWidth : key == "ScreenHeight" ? spec.screenHeight : spec.dpi) =
-        static_cast<int>(number);
+    (key == "ScreenWidth"    ? spec.screenWidth
+     : key == "ScreenHeight" ? spec.screenHeight
+                             : spec.dpi) = static_cast<int>(number);
   } else if (key == "UserName") {
     if (value.empty() || value.find_first_of("\\/:*?\"<>|") != std::string::npos) return false;
     spec.userName = value;
@@ -101,7 +105,8 @@ bool ApplySpecLine(MachineSpec& spec, const std::string& key, const std::string&
 
 fs::path SelectedMachinePath() {
   if (const char* selected = std::getenv("KV_MACHINE"); selected && *selected) return selected;
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return fs::path(data) / "kvmachine/default";
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+    return fs::path(data) / "kvmachine/default";
   const char* home = std::getenv("HOME");
   return fs::path(home && *home ? home : "/tmp") / ".local/share/kvmachine/default";
 }
@@ -177,8 +182,8 @@ bool CreateMachine(const fs::path& root, const MachineSpec& spec, std::string* e
     return false;
   }
   if (replace) {
-    for (const char* part : {"drive_c", "registry.db", "registry.db-wal", "registry.db-shm", "devices", "run",
-                             "debug.log"}) {
+    for (const char* part :
+         {"drive_c", "registry.db", "registry.db-wal", "registry.db-shm", "devices", "run", "debug.log"}) {
       fs::remove_all(root / part, ec);
     }
   }

@@ -13,13 +13,13 @@ struct Preset {
 };
 
 constexpr std::array kPresets{
-    Preset{"win10-x64", 10, 0, 19045, 0, true},     Preset{"win10-x86", 10, 0, 19045, 0, false},
-    Preset{"win81-x64", 6, 3, 9600, 0, true},       Preset{"win8-x64", 6, 2, 9200, 0, true},
-    Preset{"win7-x64-sp1", 6, 1, 7601, 1, true},    Preset{"win7-x64", 6, 1, 7600, 0, true},
-    Preset{"win7-x86", 6, 1, 7601, 1, false},       Preset{"vista-x86", 6, 0, 6002, 2, false},
-    Preset{"vista-x64", 6, 0, 6002, 2, true},       Preset{"win2003-x86", 5, 2, 3790, 2, false},
-    Preset{"winxp-x86", 5, 1, 2600, 3, false},      Preset{"winxp-x86-sp1", 5, 1, 2600, 1, false},
-    Preset{"win2000-x86", 5, 0, 2195, 4, false},    Preset{"nt4-x86", 4, 0, 1381, 6, false},
+    Preset{"win10-x64", 10, 0, 19045, 0, true},  Preset{"win10-x86", 10, 0, 19045, 0, false},
+    Preset{"win81-x64", 6, 3, 9600, 0, true},    Preset{"win8-x64", 6, 2, 9200, 0, true},
+    Preset{"win7-x64-sp1", 6, 1, 7601, 1, true}, Preset{"win7-x64", 6, 1, 7600, 0, true},
+    Preset{"win7-x86", 6, 1, 7601, 1, false},    Preset{"vista-x86", 6, 0, 6002, 2, false},
+    Preset{"vista-x64", 6, 0, 6002, 2, true},    Preset{"win2003-x86", 5, 2, 3790, 2, false},
+    Preset{"winxp-x86", 5, 1, 2600, 3, false},   Preset{"winxp-x86-sp1", 5, 1, 2600, 1, false},
+    Preset{"win2000-x86", 5, 0, 2195, 4, false}, Preset{"nt4-x86", 4, 0, 1381, 6, false},
 };
 
 }  // namespace

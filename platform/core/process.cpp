@@ -1,5 +1,4 @@
 #include "platform/process.h"
-#include "platform/string_buffer.h"
 
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include "base/text.h"
 #include "platform/last_error.h"
 #include "platform/machine.h"
+#include "platform/string_buffer.h"
 
 // Set by kv_windows_program() in each of our executables; absent in test programs.
 extern "C" __attribute__((weak)) const int kvImageBits;
@@ -23,9 +23,6 @@ std::atomic<int> bitsForTesting{0};
 std::mutex processMutex;
 std::wstring imagePath;
 std::wstring currentFolder;
-
-
-
 
 std::wstring InitialImagePath() {
   if (const char* given = std::getenv("KV_IMAGE_PATH"); given && *given) return base::Utf8ToWide(given);

@@ -3,13 +3,13 @@
 #include <cwchar>
 
 #include "platform/files.h"
-#include "platform/string_buffer.h"
 #include "platform/files/host_entry.h"
 #include "platform/files/path_map.h"
 #include "platform/known_folders.h"
 #include "platform/last_error.h"
 #include "platform/machine.h"
 #include "platform/process.h"
+#include "platform/string_buffer.h"
 
 using platform::KnownFolder;
 
@@ -22,7 +22,8 @@ UINT CopyKnownFolder(KnownFolder folder, LPWSTR buffer, UINT size) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return 0;
   }
-  return platform::CopyStringOut(platform::KnownFolderPath(machine->Spec(), folder, platform::ProcessBits()), buffer, size);
+  return platform::CopyStringOut(platform::KnownFolderPath(machine->Spec(), folder, platform::ProcessBits()),
+                                 buffer, size);
 }
 
 std::optional<KnownFolder> FolderOfCsidl(int csidl) {

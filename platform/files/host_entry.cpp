@@ -16,7 +16,6 @@ namespace {
 
 constexpr const char* kDosAttributeName = "user.DOSATTRIB";
 constexpr DWORD kStoredBits = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-constexpr DWORD ERROR_DISK_FULL = 112;
 constexpr DWORD ERROR_WRITE_PROTECT = 19;
 constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/common/config_file.h"
+#include "tests/support/host_files.h"
 #include "tests/support/test_machine.h"
 #include "ui/sysutils.h"
 
@@ -22,8 +22,10 @@ TEST_F(ConfigReads, V7ch1ScalarIsKeptInTenths) {
     float factor;
   };
   const Case cases[] = {
-      {"V7ch1Scalar=15", 1.5f}, {"", 2.0f},         {"V7ch1Scalar=", 2.0f}, {"V7ch1Scalar=0", 0.0f},
-      {"V7ch1Scalar=abc", 0.0f}, {"V7ch1Scalar=25x", 2.5f}, {"V7ch1Scalar=-5", -0.5f},
+      {"V7ch1Scalar=15", 1.5f},  {"", 2.0f},
+      {"V7ch1Scalar=", 2.0f},    {"V7ch1Scalar=0", 0.0f},
+      {"V7ch1Scalar=abc", 0.0f}, {"V7ch1Scalar=25x", 2.5f},
+      {"V7ch1Scalar=-5", -0.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -44,8 +46,8 @@ TEST_F(ConfigReads, IntegersAreLenientWithTheirAbsentValue) {
 TEST_F(ConfigReads, TextIsCutToItsBuffer) {
   const std::string forty(40, 'h');
   const std::string long300(300, 'p');
-  Write("[TrayIconHint]\r\nHintName=" + forty + "\r\n[LastINI]\r\nPath=" + long300 + "\r\n[Skin]\r\nDefaultSkin=" +
-        long300 + "\r\n");
+  Write("[TrayIconHint]\r\nHintName=" + forty + "\r\n[LastINI]\r\nPath=" + long300 +
+        "\r\n[Skin]\r\nDefaultSkin=" + long300 + "\r\n");
   EXPECT_EQ(ReadConfigText(kFile, L"TrayIconHint", L"HintName"), std::wstring(31, L'h'));
   EXPECT_EQ(ReadConfigText(kFile, L"Skin", L"DefaultSkin", kChoiceValueChars), std::wstring(127, L'p'));
   EXPECT_EQ(ReadConfigText(kFile, L"LastINI", L"Path", kPathValueChars), std::wstring(255, L'p'));

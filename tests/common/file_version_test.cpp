@@ -24,14 +24,16 @@ class FileVersionText : public ::testing::Test {
     const fs::path binary = folder_ / name;
     const fs::path data = folder_ / (name + ".section");
     std::ofstream(data, std::ios::binary) << section;
-    const std::string command = "objcopy --remove-section=.kv_version --add-section .kv_version=" +
-                                data.string() + " " + std::string(KV_BIN_DIR) + "/kvmachine " + binary.string();
+    const std::string command =
+        "objcopy --remove-section=.kv_version --add-section .kv_version=" + data.string() + " " +
+        std::string(KV_BIN_DIR) + "/kvmachine " + binary.string();
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return UnixPath(binary);
   }
 
   // A version block as our build lays it out, with the given fixed-record words.
-  static std::string Block(uint32_t signature, uint32_t versionMs, uint32_t versionLs, uint16_t valueLength = 52) {
+  static std::string Block(uint32_t signature, uint32_t versionMs, uint32_t versionLs,
+                           uint16_t valueLength = 52) {
     std::string block(92, '\0');
     const auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&block[at], &v, 2); };
     const auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&block[at], &v, 4); };

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/process.h"
-#include "tests/common/config_file.h"
 #include "tests/support/debug_log.h"
+#include "tests/support/host_files.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -15,9 +15,11 @@ constexpr const char* kConfig =
     "[Install]\r\nInstallAppTitle=KVN 72xx Setup\r\nInstallIconFileName=Setup.ico\r\n"
     "InstallFolderName=KVN 72xx Audio\r\nShortcutFolderName=KVN 72xx Audio\r\nShortcutFolderNameUp=KVN\r\n"
     "AppShortcutName=KVN Audio Panel\r\nAPPFileName=kvpanel.exe\r\nUserManualShortcutName=User Manual\r\n"
-    "EffectAPPFileName=kveffect.exe\r\nEffectAppShortcutName=Effects\r\nSoundEffectAPPFileName=kvsound.exe\r\n"
+    "EffectAPPFileName=kveffect.exe\r\nEffectAppShortcutName=Effects\r\nSoundEffectAPPFileName=kvsound."
+    "exe\r\n"
     "[Uninstall]\r\nUninstallAppTitle=KVN 72xx Uninstall\r\nUninstallIconFileName=Uninstall.ico\r\n"
-    "UninstallShortcutName=Uninstall KVN Audio\r\nPublisher=KVN Audio\r\nUninstallDisplayName=KVN 72xx Audio\r\n"
+    "UninstallShortcutName=Uninstall KVN Audio\r\nPublisher=KVN Audio\r\nUninstallDisplayName=KVN 72xx "
+    "Audio\r\n"
     "UninstallFileName=kvremove.exe\r\n"
     "[Application]\r\nDeviceActiveIconFileName=on.ico\r\nDeviceUnactiveIconFileName=off.ico\r\n"
     "TrayIconRestorOn=1\r\n"

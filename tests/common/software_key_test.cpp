@@ -4,23 +4,19 @@
 
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "tests/support/native_registry.h"
 #include "tests/support/test_machine.h"
 
 namespace {
 
 constexpr const wchar_t* kKey = L"KVN 72xx Software";
 
-// Reads a value of the 64-bit view by full path, so the test sees where it really landed.
-LSTATUS QueryNative(const wchar_t* path, const wchar_t* name, DWORD* type, std::vector<BYTE>* data) {
-  HKEY key = nullptr;
-  LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ | KEY_WOW64_64KEY, &key);
-  if (status != ERROR_SUCCESS) return status;
-  DWORD size = 0;
-  status = RegQueryValueExW(key, name, nullptr, type, nullptr, &size);
-  data->resize(size);
-  if (status == ERROR_SUCCESS) status = RegQueryValueExW(key, name, nullptr, type, data->data(), &size);
-  RegCloseKey(key);
-  return status;
+// One stored value of HKLM\<path>, read in the 64-bit view; nullopt when missing.
+std::optional<platform::RegistryValue> NativeValue(const wchar_t* path, const wchar_t* name) {
+  for (const auto& value : test::NativeValues(path).value_or(std::vector<platform::RegistryValue>{})) {
+    if (value.name == name) return value;
+  }
+  return std::nullopt;
 }
 
 class SoftwareKey : public ::testing::Test {
@@ -33,18 +29,16 @@ TEST_F(SoftwareKey, StringsAndDwordsLandInThe32BitView) {
   EXPECT_EQ(WriteSoftwareString(kKey, L"UserPrivilegeExecution_C0", L"\"C:\\kv.exe\" -servicestart"), 0);
   EXPECT_EQ(WriteSoftwareDword(kKey, L"EncEnable", 1), 0);
 
-  DWORD type = 0;
-  std::vector<BYTE> data;
-  ASSERT_EQ(QueryNative(L"SOFTWARE\\WOW6432Node\\KVN 72xx Software", L"UserPrivilegeExecution_C0", &type, &data),
-            ERROR_SUCCESS);
-  EXPECT_EQ(type, REG_SZ);
-  const std::wstring stored(reinterpret_cast<const wchar_t*>(data.data()), data.size() / sizeof(WCHAR));
-  EXPECT_EQ(stored, std::wstring(L"\"C:\\kv.exe\" -servicestart") + L'\0');  // the NUL is counted
+  const auto command = NativeValue(L"SOFTWARE\\WOW6432Node\\KVN 72xx Software", L"UserPrivilegeExecution_C0");
+  ASSERT_TRUE(command);
+  EXPECT_EQ(command->type, REG_SZ);
+  EXPECT_EQ(command->Text(), std::wstring(L"\"C:\\kv.exe\" -servicestart") + L'\0');  // the NUL is counted
 
-  ASSERT_EQ(QueryNative(L"SOFTWARE\\WOW6432Node\\KVN 72xx Software", L"EncEnable", &type, &data), ERROR_SUCCESS);
-  EXPECT_EQ(type, REG_DWORD);
-  EXPECT_EQ(data, (std::vector<BYTE>{1, 0, 0, 0}));
-  EXPECT_EQ(QueryNative(L"SOFTWARE\\KVN 72xx Software", L"EncEnable", &type, &data), ERROR_FILE_NOT_FOUND);
+  const auto enable = NativeValue(L"SOFTWARE\\WOW6432Node\\KVN 72xx Software", L"EncEnable");
+  ASSERT_TRUE(enable);
+  EXPECT_EQ(enable->type, REG_DWORD);
+  EXPECT_EQ(enable->data, (std::vector<BYTE>{1, 0, 0, 0}));
+  EXPECT_FALSE(NativeValue(L"SOFTWARE\\KVN 72xx Software", L"EncEnable"));
 }
 
 TEST_F(SoftwareKey, ReadDwordResults) {
@@ -52,10 +46,12 @@ TEST_F(SoftwareKey, ReadDwordResults) {
   EXPECT_EQ(ReadSoftwareDword(kKey, L"EncEnable", &value), 1);  // no key: created empty
   EXPECT_EQ(value, 77u);
   HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\KVN 72xx Software", 0, KEY_READ | KEY_SET_VALUE, &key), ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\KVN 72xx Software", 0, KEY_READ | KEY_SET_VALUE, &key),
+      ERROR_SUCCESS);
   DWORD values = 99;
-  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
-                             nullptr, nullptr),
+  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                             nullptr, nullptr, nullptr),
             ERROR_SUCCESS);
   EXPECT_EQ(values, 0u);
 

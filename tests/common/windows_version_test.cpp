@@ -28,7 +28,7 @@ TEST(GetWindowsVersion, CodesFollowTheTable) {
       {*platform::OsPreset("win8-x64"), 5, 0x602, 0},
       {*platform::OsPreset("win81-x64"), 5, 0x603, 0},  // the real version, whatever the manifest
       {*platform::OsPreset("win10-x64"), 6, 0xA00, 0},
-      {Version(5, 3), 2, -1, 0},  // the OS code comes from the major version alone
+      {Version(5, 3), 2, -1, 0},   // the OS code comes from the major version alone
       {Version(6, 4), -1, -1, 0},  // no 6.x row past 6.3
       {Version(10, 1), 6, -1, 0},
       {Version(11, 0), -1, -1, 0},

@@ -15,8 +15,8 @@ TEST(IsRunningOnWow64, OnlyA32BitProcessOn64BitWindowsWithTheExport) {
     int expected;
   };
   const Case cases[] = {
-      {"win10-x64", 32, 1},     {"win7-x64-sp1", 32, 1}, {"win10-x64", 64, 0},
-      {"win7-x86", 32, 0},      {"winxp-x86", 32, 0},    {"winxp-x86-sp1", 32, 0},  // kernel32 lacks the export
+      {"win10-x64", 32, 1},   {"win7-x64-sp1", 32, 1}, {"win10-x64", 64, 0},
+      {"win7-x86", 32, 0},    {"winxp-x86", 32, 0},    {"winxp-x86-sp1", 32, 0},  // kernel32 lacks the export
       {"win2000-x86", 32, 0},
   };
   for (const Case& c : cases) {

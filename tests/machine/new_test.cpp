@@ -17,8 +17,8 @@ class KvmachineNew : public ::testing::Test {
 
 TEST_F(KvmachineNew, CreatesTheMachineItWasAskedFor) {
   const fs::path root = folder_ / "m";
-  const auto result = test::RunKvmachine({"new", root.string(), "--os", "win7-x64-sp1", "--screen", "1366x768",
-                                          "--dpi", "120", "--time-scale", "0.01"});
+  const auto result = test::RunKvmachine({"new", root.string(), "--os", "win7-x64-sp1", "--screen",
+                                          "1366x768", "--dpi", "120", "--time-scale", "0.01"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   std::string error;
   const auto machine = platform::LoadMachine(root, &error);
@@ -68,12 +68,13 @@ TEST_F(KvmachineNew, KeepsAnExistingMachineUnlessForced) {
 
 TEST_F(KvmachineNew, CommandsNameAMissingMachine) {
   const std::string missing = (folder_ / "nowhere").string();
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"reg", "query", "HKLM\\SOFTWARE"},
-                                               std::vector<std::string>{"ini", "get", "C:\\a.ini", "S", "K"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"reg", "query", "HKLM\\SOFTWARE"},
+        std::vector<std::string>{"ini", "get", "C:\\a.ini", "S", "K"}}) {
     const auto result = test::RunKvmachineOn(missing, args);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "kvmachine: no machine at " + missing + " (create one with: kvmachine new " + missing +
-                              ")\n");
+    EXPECT_EQ(result.err,
+              "kvmachine: no machine at " + missing + " (create one with: kvmachine new " + missing + ")\n");
   }
 }
 

@@ -35,7 +35,8 @@ std::vector<std::string> ChildEnvironment(const std::map<std::string, std::strin
 
 }  // namespace
 
-ToolResult RunKvmachine(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment) {
+ToolResult RunKvmachine(const std::vector<std::string>& args,
+                        const std::map<std::string, std::string>& environment) {
   char outName[] = "/tmp/kvtool-out-XXXXXX";
   char errName[] = "/tmp/kvtool-err-XXXXXX";
   const int outFd = mkstemp(outName);

@@ -26,7 +26,8 @@ TestMachine::TestMachine(const platform::MachineSpec& spec) { Create(spec); }
 void TestMachine::Create(const platform::MachineSpec& spec) {
   root_ = MakeTempFolder("kvtest-machine");
   std::string error;
-  if (!platform::CreateMachine(root_, spec, &error, /*replace=*/true) || !platform::UseMachine(root_, &error)) {
+  if (!platform::CreateMachine(root_, spec, &error, /*replace=*/true) ||
+      !platform::UseMachine(root_, &error)) {
     throw std::runtime_error("test machine: " + error);
   }
   setenv("KV_MACHINE", root_.c_str(), 1);

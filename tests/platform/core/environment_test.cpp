@@ -76,10 +76,8 @@ TEST(Environment, VersionRecordAndWow64ComeFromTheMachine) {
     BOOL wow64;
   };
   const Case cases[] = {
-      {"win10-x64", 32, 10, 0, 19045, 0, TRUE},
-      {"win10-x64", 64, 10, 0, 19045, 0, FALSE},
-      {"win7-x64-sp1", 32, 6, 1, 7601, 1, TRUE},
-      {"win7-x86", 32, 6, 1, 7601, 1, FALSE},
+      {"win10-x64", 32, 10, 0, 19045, 0, TRUE},  {"win10-x64", 64, 10, 0, 19045, 0, FALSE},
+      {"win7-x64-sp1", 32, 6, 1, 7601, 1, TRUE}, {"win7-x86", 32, 6, 1, 7601, 1, FALSE},
       {"win7-x86", 64, 6, 1, 7601, 1, FALSE},  // a 32-bit machine runs nothing else
       {"winxp-x86", 32, 5, 1, 2600, 3, FALSE},
   };

@@ -56,7 +56,8 @@ TEST_F(MachineFolder, DriveLayoutFollowsTheWindowsVersion) {
       {"win10-x64",
        {"Windows/System32", "Windows/SysWOW64", "Program Files (x86)", "ProgramData", "Users/User/Desktop"},
        {"Documents and Settings"}},
-      {"win7-x86", {"Windows/System32", "Program Files", "Users/User/AppData/Roaming"},
+      {"win7-x86",
+       {"Windows/System32", "Program Files", "Users/User/AppData/Roaming"},
        {"Windows/SysWOW64", "Program Files (x86)"}},
       {"winxp-x86",
        {"WINDOWS", "Documents and Settings/All Users/Application Data",
@@ -93,7 +94,8 @@ TEST_F(MachineFolder, LoadErrorsAreOneLineNamingTheFolder) {
   EXPECT_NE(error.find((root_ / "missing").string()), std::string::npos);
   EXPECT_EQ(error.find('\n'), std::string::npos);
 
-  for (const char* bad : {"Major=six", "Architecture=arm", "Dpi=0", "TimeScale=-1", "UserName=a\\b", "garbage"}) {
+  for (const char* bad :
+       {"Major=six", "Architecture=arm", "Dpi=0", "TimeScale=-1", "UserName=a\\b", "garbage"}) {
     SCOPED_TRACE(bad);
     std::ofstream(root_ / "machine.ini") << "[Machine]\nOs=x\n" << bad << "\n";
     EXPECT_FALSE(platform::LoadMachine(root_, &error));
@@ -117,7 +119,8 @@ TEST(KnownFolders, DependOnVersionAndProcessWidth) {
       {"win7-x86", KnownFolder::SystemX86, 32, L"C:\\Windows\\System32"},
       {"win7-x64-sp1", KnownFolder::CommonPrograms, 32,
        L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs"},
-      {"winxp-x86", KnownFolder::CommonPrograms, 32, L"C:\\Documents and Settings\\All Users\\Start Menu\\Programs"},
+      {"winxp-x86", KnownFolder::CommonPrograms, 32,
+       L"C:\\Documents and Settings\\All Users\\Start Menu\\Programs"},
       {"winxp-x86", KnownFolder::AppData, 32, L"C:\\Documents and Settings\\User\\Application Data"},
       {"win10-x64", KnownFolder::AppData, 32, L"C:\\Users\\User\\AppData\\Roaming"},
       {"win10-x64", KnownFolder::Desktop, 32, L"C:\\Users\\User\\Desktop"},

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/process.h"
+#include "tests/support/host_files.h"
 #include "tests/support/test_machine.h"
 
 namespace files_test {
@@ -33,18 +34,10 @@ class FilesTest : public ::testing::Test {
 
   // Writes a file below drive_c/ (folders created), as the host sees it.
   std::filesystem::path PutFile(const std::string& relative, const std::string& bytes = "x") {
-    const std::filesystem::path path = DriveC() / relative;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    return test::PutHostFile(DriveC() / relative, bytes);
   }
 
-  static std::string HostRead(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  static std::string HostRead(const std::filesystem::path& path) { return test::ReadHostFile(path); }
 
   // The names in a host folder, sorted; shows stray temporary files.
   static std::vector<std::string> HostNames(const std::filesystem::path& folder) {
