@@ -31,6 +31,8 @@ void TestMachine::Create(const platform::MachineSpec& spec) {
     throw std::runtime_error("test machine: " + error);
   }
   setenv("KV_MACHINE", root_.c_str(), 1);
+  // Each test starts where a freshly started program would.
+  platform::SetCurrentFolder(L"C:\\");
 }
 
 TestMachine::~TestMachine() {
