@@ -33,6 +33,7 @@ struct MachineSpec {
   std::string computerName = "KVPC";
   double timeScale = 1.0;                  // waits are multiplied by this
   std::vector<std::string> pluggedAtBoot;  // headsets present at boot (later: device serials)
+  std::string binFolder;  // where the tools that made it live; clients look for kvmachined there
 
   // Windows 2000/XP and NT 4 keep user data under "Documents and Settings".
   bool UsesDocumentsAndSettings() const { return major < 6; }

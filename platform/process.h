@@ -40,3 +40,7 @@ DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);
 BOOL SetCurrentDirectoryW(LPCWSTR path);  // lives with the files area, which can check the folder
 DWORD GetModuleFileNameW(HANDLE module, LPWSTR buffer, DWORD size);
 HANDLE GetCurrentProcess();
+// The full command line the process was started with (KV_COMMAND_LINE when
+// the machine started it; otherwise the image path and the host arguments,
+// quoted). Lives with the daemon area, which owns the command-line rules.
+LPWSTR GetCommandLineW();

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "machine/kvmachine/commands.h"
@@ -71,6 +72,9 @@ int CmdNew(const Args& args) {
     spec->timeScale = std::strtod(timeScale.c_str(), &end);
     if (*end != '\0' || !(spec->timeScale > 0)) return Fail("new: bad time scale '" + timeScale + "'");
   }
+  // Programs of the machine start kvmachined from here when they find it nowhere else.
+  std::error_code ec;
+  spec->binFolder = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
   std::string error;
   if (!platform::CreateMachine(folder, *spec, &error, force)) return Fail("new: " + error);
   return 0;

@@ -49,6 +49,7 @@ std::string FormatSpec(const MachineSpec& spec) {
       << "UserName=" << spec.userName << "\n"
       << "ComputerName=" << spec.computerName << "\n"
       << "TimeScale=" << spec.timeScale << "\n"
+      << "Bin=" << spec.binFolder << "\n"
       << "\n[Devices]\n"
       << "PluggedAtBoot=";
   for (size_t i = 0; i < spec.pluggedAtBoot.size(); ++i) out << (i ? "," : "") << spec.pluggedAtBoot[i];
@@ -91,6 +92,8 @@ bool ApplySpecLine(MachineSpec& spec, const std::string& key, const std::string&
     const double scale = std::strtod(value.c_str(), &end);
     if (end == value.c_str() || *end != '\0' || !(scale > 0)) return false;
     spec.timeScale = scale;
+  } else if (key == "Bin") {
+    spec.binFolder = value;
   } else if (key == "PluggedAtBoot") {
     spec.pluggedAtBoot.clear();
     std::istringstream items(value);

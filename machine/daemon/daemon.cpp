@@ -1,0 +1,157 @@
+#include "machine/daemon/daemon.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <list>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "machine/daemon/session.h"
+#include "machine/daemon/state.h"
+#include "platform/machine.h"
+
+namespace fs = std::filesystem;
+
+namespace kvdaemon {
+namespace {
+
+// How often the loop wakes to check for idleness when nothing happens.
+constexpr int kTickMilliseconds = 50;
+
+struct ClientThread {
+  std::thread thread;
+  std::shared_ptr<std::atomic<bool>> done;
+  int socket;
+};
+
+int Listen(const fs::path& socketPath, std::string* error) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (socketPath.string().size() >= sizeof(address.sun_path)) {
+    *error = "socket path too long: " + socketPath.string();
+    return -1;
+  }
+  std::strcpy(address.sun_path, socketPath.c_str());
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  unlink(socketPath.c_str());  // left by a daemon that did not end cleanly; nobody listens
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      listen(fd, 64) != 0) {
+    *error = "cannot listen on " + socketPath.string() + ": " + std::strerror(errno);
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Records the exit of every spawned process that has ended.
+void Reap(State& state, const std::vector<pollfd>& polled) {
+  std::lock_guard lock(state.mutex);
+  for (auto entry = state.running.begin(); entry != state.running.end();) {
+    Object& process = *entry->second;
+    bool ready = process.pidfd < 0;  // without a pidfd, look on every tick
+    for (const pollfd& p : polled) ready |= p.fd == process.pidfd && p.revents != 0;
+    int status = 0;
+    if (!ready || waitpid(process.pid, &status, WNOHANG) != process.pid) {
+      ++entry;
+      continue;
+    }
+    process.exited = true;
+    process.exitCode = process.terminateRequested ? process.terminateCode
+                       : WIFEXITED(status)        ? static_cast<uint32_t>(WEXITSTATUS(status))
+                                                  : 128 + static_cast<uint32_t>(WTERMSIG(status));
+    if (process.pidfd >= 0) close(process.pidfd);
+    process.pidfd = -1;
+    entry = state.running.erase(entry);
+    state.changed.notify_all();
+  }
+}
+
+}  // namespace
+
+int Daemon::Run(std::string* error) {
+  auto machine = platform::LoadMachine(options_.machineRoot, error);
+  if (!machine) return 1;
+  State state;
+  state.timeScale = machine->Spec().timeScale;
+  state.machineRoot = fs::absolute(options_.machineRoot).string();
+  std::error_code ec;
+  fs::create_directories(machine->RunDir(), ec);
+  const fs::path socketPath = machine->RunDir() / "kvmachined.sock";
+  const int listenFd = Listen(socketPath, error);
+  if (listenFd < 0) return 1;
+  const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  state.wakeFd = wakeFd;
+
+  std::list<ClientThread> clients;
+  auto lastBusy = std::chrono::steady_clock::now();
+  while (!stopping_) {
+    std::vector<pollfd> polled{{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    {
+      std::lock_guard lock(state.mutex);
+      for (const auto& [pid, process] : state.running) {
+        if (process->pidfd >= 0) polled.push_back({process->pidfd, POLLIN, 0});
+      }
+    }
+    poll(polled.data(), polled.size(), kTickMilliseconds);
+    if (polled[1].revents) {
+      uint64_t count;
+      const ssize_t got = read(wakeFd, &count, sizeof(count));
+      (void)got;
+    }
+    if (polled[0].revents & POLLIN) {
+      if (const int socket = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC); socket >= 0) {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        clients.push_back({std::thread([&state, socket, done] {
+                             ServeClient(state, socket);
+                             *done = true;
+                           }),
+                           done, socket});
+      }
+    }
+    Reap(state, polled);
+    for (auto client = clients.begin(); client != clients.end();) {
+      if (!*client->done) {
+        ++client;
+        continue;
+      }
+      client->thread.join();
+      client = clients.erase(client);
+    }
+    const auto now = std::chrono::steady_clock::now();
+    {
+      std::lock_guard lock(state.mutex);
+      if (state.clients > 0 || !state.running.empty() || !clients.empty()) lastBusy = now;
+    }
+    if (now - lastBusy >= options_.idleExit) break;
+  }
+
+  // Stop taking clients first; a client that connected meanwhile sees the
+  // connection close during its hello and starts a new daemon.
+  unlink(socketPath.c_str());
+  close(listenFd);
+  {
+    std::lock_guard lock(state.mutex);
+    state.stopping = true;
+    state.changed.notify_all();
+  }
+  for (auto& client : clients) shutdown(client.socket, SHUT_RDWR);
+  for (auto& client : clients) client.thread.join();
+  for (const auto& [pid, process] : state.running) {
+    if (process->pidfd >= 0) close(process->pidfd);
+  }
+  close(wakeFd);
+  return 0;
+}
+
+void Daemon::Stop() { stopping_ = true; }
+
+}  // namespace kvdaemon

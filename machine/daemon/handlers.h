@@ -1,0 +1,33 @@
+// One handler per request kind of platform/daemon/protocol.h, each defined in
+// the file of the object kind it serves (processes.cpp, named_objects.cpp,
+// waits.cpp, session.cpp). The dispatch table is built from the same list.
+#pragma once
+
+#include <string>
+
+#include "machine/daemon/state.h"
+#include "platform/daemon/protocol.h"
+
+namespace kvdaemon {
+
+// What a handler sees of the request and where its reply goes.
+struct Call {
+  State& state;
+  uint64_t client;
+  int socket;  // to notice a client that goes away mid-wait
+  platform::daemon::Reader& request;
+  int* fds;  // descriptors that came with the request
+  int fdCount;
+  uint32_t status = 0;  // a Windows error code
+  platform::daemon::Writer reply;
+
+  // True (and the client is dropped) when the payload was truncated or too
+  // long; handlers read every field, then check this before acting.
+  bool Malformed() const { return !request.AtEnd(); }
+};
+
+#define KV_DAEMON_HANDLER(name) void Handle##name(Call& call);
+KV_DAEMON_REQUESTS(KV_DAEMON_HANDLER)
+#undef KV_DAEMON_HANDLER
+
+}  // namespace kvdaemon

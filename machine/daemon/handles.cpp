@@ -1,0 +1,99 @@
+// Requests on any kind of object: waiting and closing handles.
+#include <poll.h>
+
+#include <chrono>
+
+#include "machine/daemon/handlers.h"
+
+namespace kvdaemon {
+namespace {
+
+constexpr uint32_t kInvalidHandle = 6;  // ERROR_INVALID_HANDLE
+constexpr uint32_t kInfinite = 0xFFFFFFFF;
+constexpr uint32_t kWaitObject0 = 0;
+constexpr uint32_t kWaitAbandoned = 0x80;
+constexpr uint32_t kWaitTimeout = 258;
+
+// How often a waiting client's socket is checked for a hang-up.
+constexpr auto kHangUpCheck = std::chrono::milliseconds(50);
+
+// Takes the object for `client` when it is signaled; the wait result or
+// kWaitTimeout when not yet.
+uint32_t TryAcquire(Object& object, uint64_t client) {
+  switch (object.kind) {
+    case ObjectKind::Process:
+      return object.exited ? kWaitObject0 : kWaitTimeout;
+    case ObjectKind::Mutex: {
+      if (object.owner != 0 && object.owner != client) return kWaitTimeout;
+      object.owner = client;
+      ++object.count;
+      const bool abandoned = object.abandoned;
+      object.abandoned = false;
+      return abandoned ? kWaitAbandoned : kWaitObject0;
+    }
+    case ObjectKind::Event:
+      if (!object.signaled) return kWaitTimeout;
+      if (!object.manualReset) object.signaled = false;
+      return kWaitObject0;
+  }
+  return kWaitTimeout;
+}
+
+bool HungUp(int socket) {
+  pollfd entry{socket, POLLRDHUP, 0};
+  return poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
+}  // namespace
+
+void HandleWait(Call& call) {
+  const uint32_t handle = call.request.U32();
+  const uint32_t milliseconds = call.request.U32();
+  if (call.Malformed()) return;
+  std::unique_lock lock(call.state.mutex);
+  const auto object = call.state.Find(call.client, handle);
+  if (!object) {
+    call.status = kInvalidHandle;
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  const auto deadline =
+      milliseconds == kInfinite
+          ? Clock::time_point::max()
+          : Clock::now() +
+                std::chrono::duration_cast<Clock::duration>(
+                    std::chrono::duration<double, std::milli>(milliseconds * call.state.timeScale));
+  for (;;) {
+    const uint32_t result = TryAcquire(*object, call.client);
+    if (result != kWaitTimeout || Clock::now() >= deadline) {
+      call.reply.U32(result);
+      return;
+    }
+    const auto now = Clock::now();
+    call.state.changed.wait_until(lock, deadline - now < kHangUpCheck ? deadline : now + kHangUpCheck);
+    if (call.state.stopping || HungUp(call.socket)) {
+      call.reply.U32(kWaitTimeout);  // nobody will read it
+      return;
+    }
+  }
+}
+
+void HandleCloseHandle(Call& call) {
+  const uint32_t handle = call.request.U32();
+  if (call.Malformed()) return;
+  std::lock_guard lock(call.state.mutex);
+  auto& table = call.state.handles[call.client];
+  const auto entry = table.find(handle);
+  if (entry == table.end()) {
+    call.status = kInvalidHandle;
+    return;
+  }
+  const auto object = entry->second;
+  table.erase(entry);
+  for (const auto& [number, other] : table) {
+    if (other == object) return;  // still held through another handle
+  }
+  call.state.ReleaseOwnedBy(call.client, object);
+}
+
+}  // namespace kvdaemon

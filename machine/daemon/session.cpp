@@ -1,0 +1,90 @@
+// One client connection: the hello, then requests dispatched through the
+// table built from the protocol's request list, until the client goes away
+// or sends something malformed.
+#include "machine/daemon/session.h"
+
+#include <unistd.h>
+
+#include "base/text.h"
+#include "machine/daemon/handlers.h"
+#include "platform/debug_output.h"
+
+namespace kvdaemon {
+namespace {
+
+using platform::daemon::Reader;
+using platform::daemon::Request;
+
+constexpr uint32_t kRevisionMismatch = 1306;  // ERROR_REVISION_MISMATCH
+
+using Handler = void (*)(Call&);
+constexpr Handler kHandlers[] = {
+#define KV_DAEMON_ENTRY(name) &Handle##name,
+    KV_DAEMON_REQUESTS(KV_DAEMON_ENTRY)
+#undef KV_DAEMON_ENTRY
+};
+static_assert(std::size(kHandlers) == static_cast<size_t>(Request::Count));
+
+bool Drop(uint16_t kind) {
+  OutputDebugStringW(base::Utf8ToWide(std::string("kvmachined: dropped a client after a malformed ") +
+                                      platform::daemon::RequestName(kind) + " request")
+                         .c_str());
+  return false;
+}
+
+// Serves one request; false when the client is to be dropped.
+bool Serve(State& state, uint64_t client, int socket, const std::string& message, int* fds, int fdCount,
+           bool first) {
+  Reader request(message);
+  const uint16_t kind = request.U16();
+  if (!request.Ok() || kind >= static_cast<uint16_t>(Request::Count)) return Drop(kind);
+  if (first != (kind == static_cast<uint16_t>(Request::Hello))) return Drop(kind);
+  Call call{state, client, socket, request, fds, fdCount, 0, {}};
+  kHandlers[kind](call);
+  // A refused hello of another version may carry fields this one does not know.
+  if (call.Malformed() && call.status == 0) return Drop(kind);
+  platform::daemon::Writer reply;
+  reply.U32(call.status);
+  return platform::daemon::SendFrame(socket, reply.Data() + call.reply.Data()) &&
+         !(first && call.status != 0);
+}
+
+}  // namespace
+
+void HandleHello(Call& call) {
+  const uint32_t version = call.request.U32();
+  if (version == platform::daemon::kProtocolVersion) {
+    call.request.U32();  // the client's pid, for traces
+    return;
+  }
+  call.status = kRevisionMismatch;
+  call.reply.String("kvmachined speaks protocol " + std::to_string(platform::daemon::kProtocolVersion) +
+                    ", this program " + std::to_string(version) +
+                    ": the daemon and the program come from different builds; let the running daemon end "
+                    "(it does once idle) or put the matching kvmachined first (KV_MACHINED)");
+}
+
+void ServeClient(State& state, int socket) {
+  uint64_t client;
+  {
+    std::lock_guard lock(state.mutex);
+    client = state.nextClientId++;
+    ++state.clients;
+  }
+  std::string message;
+  for (bool first = true;; first = false) {
+    int fds[3];
+    int fdCount = 0;
+    const bool received = platform::daemon::ReceiveFrame(socket, &message, fds, &fdCount);
+    const bool keep = received && Serve(state, client, socket, message, fds, fdCount, first);
+    for (int i = 0; i < fdCount; ++i) close(fds[i]);
+    if (!keep) break;
+  }
+  close(socket);
+  std::lock_guard lock(state.mutex);
+  state.DropClient(client);
+  --state.clients;
+  state.changed.notify_all();
+}
+
+}  // namespace kvdaemon

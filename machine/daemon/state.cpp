@@ -1,0 +1,49 @@
+#include "machine/daemon/state.h"
+
+namespace kvdaemon {
+
+uint32_t State::AddHandle(uint64_t client, std::shared_ptr<Object> object) {
+  auto& table = handles[client];
+  uint32_t number = 1;
+  while (table.count(number)) ++number;  // lowest free number, as Windows reuses them
+  table[number] = std::move(object);
+  return number;
+}
+
+std::shared_ptr<Object> State::Find(uint64_t client, uint32_t handle) {
+  const auto table = handles.find(client);
+  if (table == handles.end()) return nullptr;
+  const auto entry = table->second.find(handle);
+  return entry == table->second.end() ? nullptr : entry->second;
+}
+
+std::shared_ptr<Object> State::FindNamed(const std::string& name) {
+  const auto entry = names.find(name);
+  if (entry == names.end()) return nullptr;
+  auto object = entry->second.lock();
+  if (!object) names.erase(entry);
+  return object;
+}
+
+void State::ReleaseOwnedBy(uint64_t client, const std::shared_ptr<Object>& object) {
+  if (object->kind != ObjectKind::Mutex || object->owner != client) return;
+  object->owner = 0;
+  object->count = 0;
+  object->abandoned = true;
+  changed.notify_all();
+}
+
+void State::DropClient(uint64_t client) {
+  const auto table = handles.find(client);
+  if (table == handles.end()) return;
+  for (const auto& [number, object] : table->second) ReleaseOwnedBy(client, object);
+  handles.erase(table);
+}
+
+std::string NamespacedName(const std::string& name) {
+  if (name.rfind("Global\\", 0) == 0) return name;
+  if (name.rfind("Local\\", 0) == 0) return "Session\\" + name.substr(6);
+  return "Session\\" + name;
+}
+
+}  // namespace kvdaemon

@@ -1,0 +1,65 @@
+// What kvmachined keeps for the machine: kernel objects, the names of the
+// named ones, and each client's handle table. One mutex guards it all; a
+// client thread that waits sleeps on the condition variable.
+#pragma once
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace kvdaemon {
+
+enum class ObjectKind { Process, Mutex, Event };
+
+struct Object {
+  explicit Object(ObjectKind kind) : kind(kind) {}
+  ObjectKind kind;
+  std::string name;  // namespaced ("Session\x" or "Global\x"); empty when unnamed
+  // Process
+  pid_t pid = 0;
+  int pidfd = -1;  // readable when the process has ended
+  bool exited = false;
+  uint32_t exitCode = 0;
+  bool terminateRequested = false;
+  uint32_t terminateCode = 0;
+  // Mutex: owning client id (0 = free), recursion count, abandoned by its owner
+  uint64_t owner = 0;
+  uint32_t count = 0;
+  bool abandoned = false;
+  // Event
+  bool manualReset = false;
+  bool signaled = false;
+};
+
+struct State {
+  std::mutex mutex;
+  std::condition_variable changed;  // notified whenever an object may have become signaled
+  uint64_t nextClientId = 1;
+  int clients = 0;
+  std::map<uint64_t, std::map<uint32_t, std::shared_ptr<Object>>> handles;  // client id → handle → object
+  std::map<std::string, std::weak_ptr<Object>> names;
+  std::map<pid_t, std::shared_ptr<Object>> running;  // processes not yet reaped
+  double timeScale = 1.0;                            // machine time → real time
+  std::string machineRoot;
+  int wakeFd = -1;  // written to make the server loop look at `running` again
+  bool stopping = false;
+
+  // All of these expect `mutex` held.
+  uint32_t AddHandle(uint64_t client, std::shared_ptr<Object> object);
+  std::shared_ptr<Object> Find(uint64_t client, uint32_t handle);
+  std::shared_ptr<Object> FindNamed(const std::string& name);
+  // Drops a client's handles and releases the mutexes it owned.
+  void DropClient(uint64_t client);
+  void ReleaseOwnedBy(uint64_t client, const std::shared_ptr<Object>& object);
+};
+
+// The namespaced key of a Windows object name: "Global\x" apart from the
+// session's "x" and "Local\x".
+std::string NamespacedName(const std::string& name);
+
+}  // namespace kvdaemon

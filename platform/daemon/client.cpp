@@ -1,0 +1,201 @@
+#include "platform/daemon/client.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "platform/machine.h"
+
+namespace fs = std::filesystem;
+
+namespace platform::daemon {
+namespace {
+
+std::mutex connectionMutex;
+int connection = -1;
+std::string lastError;
+
+// How long a client waits for a daemon it started to listen.
+constexpr auto kStartTimeout = std::chrono::seconds(5);
+
+bool IsExecutable(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0;
+}
+
+fs::path FindDaemonExecutable(const Machine& machine) {
+  if (const char* given = std::getenv("KV_MACHINED"); given && *given) return given;
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec && IsExecutable(self.parent_path() / "kvmachined")) return self.parent_path() / "kvmachined";
+  if (const fs::path bin = machine.Spec().binFolder; !bin.empty() && IsExecutable(bin / "kvmachined"))
+    return bin / "kvmachined";
+  if (const char* path = std::getenv("PATH")) {
+    std::string folders = path;
+    for (size_t start = 0; start <= folders.size();) {
+      const size_t end = std::min(folders.find(':', start), folders.size());
+      const fs::path candidate = fs::path(folders.substr(start, end - start)) / "kvmachined";
+      if (end > start && IsExecutable(candidate)) return candidate;
+      start = end + 1;
+    }
+  }
+  return {};
+}
+
+int TryConnect(const std::string& socketPath) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (socketPath.size() >= sizeof(address.sun_path)) return -1;
+  std::strcpy(address.sun_path, socketPath.c_str());
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Double fork so the daemon is nobody's child and holds none of our pipes.
+bool StartDaemon(const fs::path& executable, const fs::path& machineRoot) {
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    setsid();
+    if (fork() != 0) _exit(0);
+    const int null = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
+    close_range(3, ~0u, 0);
+    execl(executable.c_str(), "kvmachined", "--machine", machineRoot.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return true;
+}
+
+// Connects, starting the daemon under the lock when nothing listens.
+int ConnectOrStart(const Machine& machine) {
+  const std::string socketPath = (machine.RunDir() / "kvmachined.sock").string();
+  if (socketPath.size() >= sizeof(sockaddr_un::sun_path)) {
+    lastError = "the machine's path is too long for its daemon socket: " + socketPath;
+    return -1;
+  }
+  if (int fd = TryConnect(socketPath); fd >= 0) return fd;
+  std::error_code ec;
+  fs::create_directories(machine.RunDir(), ec);
+  const int lock = open((machine.RunDir() / "kvmachined.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lock < 0 || flock(lock, LOCK_EX) != 0) {
+    if (lock >= 0) close(lock);
+    lastError = "cannot lock " + (machine.RunDir() / "kvmachined.lock").string();
+    return -1;
+  }
+  int fd = TryConnect(socketPath);  // another client may have started it meanwhile
+  if (fd < 0) {
+    const fs::path executable = FindDaemonExecutable(machine);
+    if (executable.empty()) {
+      lastError = "cannot find kvmachined (set KV_MACHINED, or put it beside this program or on PATH)";
+    } else if (!StartDaemon(executable, machine.Root())) {
+      lastError = "cannot start " + executable.string();
+    } else {
+      const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+      while ((fd = TryConnect(socketPath)) < 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      if (fd < 0) lastError = executable.string() + " did not start listening on " + socketPath;
+    }
+  }
+  flock(lock, LOCK_UN);
+  close(lock);
+  return fd;
+}
+
+// Connects and says hello; false with lastError set.
+bool Hello(const Machine& machine) {
+  const int fd = ConnectOrStart(machine);
+  if (fd < 0) return false;
+  Writer hello;
+  hello.U16(static_cast<uint16_t>(Request::Hello)).U32(kProtocolVersion).U32(static_cast<uint32_t>(getpid()));
+  std::string answer;
+  if (!SendFrame(fd, hello.Data()) || !ReceiveFrame(fd, &answer)) {
+    close(fd);
+    lastError = "kvmachined closed the connection during hello";
+    return false;
+  }
+  Reader reader(answer);
+  if (reader.U32() != ERROR_SUCCESS) {
+    close(fd);
+    lastError = reader.String();
+    return false;
+  }
+  connection = fd;
+  lastError.clear();
+  return true;
+}
+
+bool EnsureConnected() {
+  if (connection >= 0) return true;
+  static std::once_flag hookOnce;
+  std::call_once(hookOnce, [] { OnMachineChange(Disconnect); });
+  const Machine* machine = CurrentMachine();
+  if (!machine) {
+    lastError = MachineLoadError();
+    return false;
+  }
+  // A daemon ending while idle closes connections it had not yet served;
+  // the second attempt starts a new one.
+  return Hello(*machine) || (lastError.find("during hello") != std::string::npos && Hello(*machine));
+}
+
+}  // namespace
+
+Reply Call(Request kind, const Writer& payload, const int* fds, int fdCount) {
+  std::lock_guard lock(connectionMutex);
+  if (!EnsureConnected()) return {ERROR_NOT_SUPPORTED, {}};
+  Writer head;
+  head.U16(static_cast<uint16_t>(kind));
+  std::string answer;
+  if (SendFrame(connection, head.Data() + payload.Data(), fds, fdCount) &&
+      ReceiveFrame(connection, &answer)) {
+    Reader reader(answer);
+    Reply reply;
+    reply.status = reader.U32();
+    if (reader.Ok()) {
+      reply.payload = answer.substr(4);
+      return reply;
+    }
+  }
+  // Handles of the lost connection are gone with it; the next call reconnects.
+  close(connection);
+  connection = -1;
+  lastError = "lost the connection to kvmachined";
+  return {ERROR_INVALID_HANDLE, {}};
+}
+
+std::string LastDaemonError() {
+  std::lock_guard lock(connectionMutex);
+  return lastError;
+}
+
+std::string SocketPath() {
+  const Machine* machine = CurrentMachine();
+  return machine ? (machine->RunDir() / "kvmachined.sock").string() : std::string();
+}
+
+void Disconnect() {
+  std::lock_guard lock(connectionMutex);
+  if (connection >= 0) close(connection);
+  connection = -1;
+}
+
+}  // namespace platform::daemon

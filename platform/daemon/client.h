@@ -1,0 +1,36 @@
+// This process's connection to the machine's kvmachined. The first request
+// connects; when nothing listens on run/kvmachined.sock the daemon is started
+// (as wineserver is): the kvmachined executable named by $KV_MACHINED, else
+// the one beside this executable, else the one in the machine.ini's Bin=
+// folder, else the first on PATH. A lock file in run/ keeps two processes from
+// starting two daemons. Requests of all threads share the connection and go
+// one at a time.
+#pragma once
+
+#include <string>
+
+#include "platform/daemon/protocol.h"
+#include "platform/win_types.h"
+
+namespace platform::daemon {
+
+struct Reply {
+  DWORD status = ERROR_SUCCESS;  // a Windows error code
+  std::string payload;
+};
+
+// Sends one request and waits for its reply. When the daemon cannot be
+// reached (or refused this client) the reply's status is an error code and
+// LastDaemonError() says why in one line.
+Reply Call(Request kind, const Writer& payload, const int* fds = nullptr, int fdCount = 0);
+
+// Why the last connection attempt failed; empty when connected.
+std::string LastDaemonError();
+
+// The socket path of the current machine's daemon.
+std::string SocketPath();
+
+// Drops the connection (tests; a forked child must not share it).
+void Disconnect();
+
+}  // namespace platform::daemon

@@ -1,0 +1,112 @@
+// The one definition of what a process may ask kvmachined. Both sides include
+// this header: the client in platform/daemon, the daemon in machine/daemon,
+// whose dispatch table is built from the same list, so a request without a
+// handler does not link.
+//
+// On the socket (run/kvmachined.sock of the machine) every message is a frame:
+// a 4-byte little-endian length, then the message. A request is a 2-byte
+// request kind and its payload; a reply is a 4-byte Windows error code
+// (0 = success) and its payload. The first request of a connection is Hello
+// carrying kProtocolVersion; the daemon refuses any other version with a
+// message saying how to fix it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform::daemon {
+
+// Raised whenever a request's payload or meaning changes.
+constexpr uint32_t kProtocolVersion = 1;
+
+// Frames above this size are corrupt; the daemon closes that client.
+constexpr uint32_t kMaxFrameSize = 1u << 20;
+
+// X(name): every request kind, in wire order. Payloads (requests → replies):
+//   Hello           u32 version, u32 pid → string refusal text (on error)
+//   CreateProcess   string host path, string image path, string command line,
+//                   string Windows cwd, string host cwd, u32 elevated,
+//                   u32 argument count + strings, u32 environment count +
+//                   strings; stdin/stdout/stderr passed as descriptors
+//                   → u32 handle, u32 pid
+//   GetExitCode     u32 handle → u32 exit code (259 while running)
+//   Terminate       u32 handle, u32 exit code
+//   CloseHandle     u32 handle
+//   Wait            u32 handle, u32 milliseconds of machine time → u32 result
+//   CreateMutex     string name, u32 initial owner → u32 handle, u32 existed
+//   OpenMutex       string name → u32 handle
+//   ReleaseMutex    u32 handle
+//   CreateEvent     string name, u32 manual reset, u32 initial state
+//                   → u32 handle, u32 existed
+//   SetEvent        u32 handle
+//   ResetEvent      u32 handle
+#define KV_DAEMON_REQUESTS(X) \
+  X(Hello)                    \
+  X(CreateProcess)            \
+  X(GetExitCode)              \
+  X(Terminate)                \
+  X(CloseHandle)              \
+  X(Wait)                     \
+  X(CreateMutex)              \
+  X(OpenMutex)                \
+  X(ReleaseMutex)             \
+  X(CreateEvent)              \
+  X(SetEvent)                 \
+  X(ResetEvent)
+
+enum class Request : uint16_t {
+#define KV_DAEMON_ENUM(name) name,
+  KV_DAEMON_REQUESTS(KV_DAEMON_ENUM)
+#undef KV_DAEMON_ENUM
+      Count
+};
+
+// "CreateProcess" etc., for traces; "?" for an unknown kind.
+const char* RequestName(uint16_t kind);
+
+// Builds a message payload.
+class Writer {
+ public:
+  Writer& U16(uint16_t value);
+  Writer& U32(uint32_t value);
+  Writer& I64(int64_t value);
+  Writer& String(std::string_view utf8);  // u32 length + bytes
+  Writer& Bytes(std::string_view bytes);  // u32 length + bytes
+  const std::string& Data() const { return data_; }
+
+ private:
+  std::string data_;
+};
+
+// Reads a payload. Every read is bounds-checked: past the end it yields zero
+// or empty and marks the reader failed, so a handler reads all fields and
+// checks Ok() once.
+class Reader {
+ public:
+  explicit Reader(std::string_view data) : data_(data) {}
+  uint16_t U16();
+  uint32_t U32();
+  int64_t I64();
+  std::string String();
+  std::string Bytes() { return String(); }
+  bool Ok() const { return ok_; }
+  bool AtEnd() const { return ok_ && position_ == data_.size(); }
+
+ private:
+  bool Take(size_t count, const char** out);
+  std::string_view data_;
+  size_t position_ = 0;
+  bool ok_ = true;
+};
+
+// Sends one frame; `fds` (up to 3, may be null) travel with it as
+// SCM_RIGHTS. False when the peer is gone.
+bool SendFrame(int socket, const std::string& message, const int* fds = nullptr, int fdCount = 0);
+
+// Receives one frame. Descriptors that came with it are stored in `fds`
+// (at most 3, the rest closed) and counted in `fdCount`; the caller owns
+// them. False on end of stream, error, or a length above kMaxFrameSize.
+bool ReceiveFrame(int socket, std::string* message, int* fds = nullptr, int* fdCount = nullptr);
+
+}  // namespace platform::daemon

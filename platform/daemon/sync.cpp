@@ -1,0 +1,91 @@
+#include "platform/sync.h"
+
+#include "base/clock.h"
+#include "base/text.h"
+#include "platform/daemon/client.h"
+#include "platform/daemon/handles.h"
+#include "platform/last_error.h"
+#include "platform/machine.h"
+
+using platform::daemon::Reader;
+using platform::daemon::Request;
+using platform::daemon::Writer;
+
+namespace {
+
+// A request that names one handle and answers with a status only.
+BOOL HandleRequest(Request kind, HANDLE handle) {
+  Writer request;
+  request.U32(platform::daemon::FromHandle(handle));
+  const auto reply = platform::daemon::Call(kind, request);
+  SetLastError(reply.status);
+  return reply.status == ERROR_SUCCESS;
+}
+
+// Create/open requests answer with a handle and whether the name existed.
+HANDLE HandleReply(const platform::daemon::Reply& reply, bool withExisted) {
+  if (reply.status != ERROR_SUCCESS) {
+    SetLastError(reply.status);
+    return nullptr;
+  }
+  Reader reader(reply.payload);
+  const uint32_t handle = reader.U32();
+  const bool existed = withExisted && reader.U32() != 0;
+  SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return platform::daemon::ToHandle(handle);
+}
+
+std::string Name(LPCWSTR name) { return name ? base::WideToUtf8(name) : std::string(); }
+
+}  // namespace
+
+namespace platform {
+
+double MachineTimeScale() {
+  const Machine* machine = CurrentMachine();
+  return machine ? machine->Spec().timeScale : 1.0;
+}
+
+}  // namespace platform
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  Writer request;
+  request.U32(platform::daemon::FromHandle(handle)).U32(milliseconds);
+  const auto reply = platform::daemon::Call(Request::Wait, request);
+  if (reply.status != ERROR_SUCCESS) {
+    SetLastError(reply.status);
+    return WAIT_FAILED;
+  }
+  return Reader(reply.payload).U32();
+}
+
+BOOL CloseHandle(HANDLE handle) { return HandleRequest(Request::CloseHandle, handle); }
+
+HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
+  Writer request;
+  request.String(Name(name)).U32(initialOwner ? 1 : 0);
+  return HandleReply(platform::daemon::Call(Request::CreateMutex, request), true);
+}
+
+HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR name) {
+  if (!name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  Writer request;
+  request.String(Name(name));
+  return HandleReply(platform::daemon::Call(Request::OpenMutex, request), false);
+}
+
+BOOL ReleaseMutex(HANDLE mutex) { return HandleRequest(Request::ReleaseMutex, mutex); }
+
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name) {
+  Writer request;
+  request.String(Name(name)).U32(manualReset ? 1 : 0).U32(initialState ? 1 : 0);
+  return HandleReply(platform::daemon::Call(Request::CreateEvent, request), true);
+}
+
+BOOL SetEvent(HANDLE event) { return HandleRequest(Request::SetEvent, event); }
+BOOL ResetEvent(HANDLE event) { return HandleRequest(Request::ResetEvent, event); }
+
+void Sleep(DWORD milliseconds) { base::ScaledClock(platform::MachineTimeScale()).Sleep(milliseconds); }

@@ -1,0 +1,243 @@
+// The daemon against bad clients: corrupt and truncated frames, a client that
+// dies mid-request, another protocol version, and many clients starting it at
+// once. Also the daemon hosted in this process.
+#include "platform/daemon/protocol.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "machine/daemon/daemon.h"
+#include "platform/last_error.h"
+#include "tests/daemon/daemon_fixture.h"
+#include "tests/support/run_tool.h"
+
+namespace test {
+namespace {
+
+using platform::daemon::Reader;
+using platform::daemon::Request;
+using platform::daemon::Writer;
+
+// A connection of our own to the running daemon, speaking raw frames.
+class RawClient {
+ public:
+  RawClient() {
+    fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, platform::daemon::SocketPath().c_str());
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  }
+  ~RawClient() { close(fd_); }
+  bool Connected() const { return connected_; }
+  bool SendRaw(const std::string& bytes) { return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) > 0; }
+  bool Send(Request kind, const Writer& payload) {
+    Writer message;
+    message.U16(static_cast<uint16_t>(kind));
+    return platform::daemon::SendFrame(fd_, message.Data() + payload.Data());
+  }
+  bool Hello(uint32_t version = platform::daemon::kProtocolVersion) {
+    Writer hello;
+    hello.U32(version).U32(1);
+    std::string reply;
+    return Send(Request::Hello, hello) && Receive(&reply) && Reader(reply).U32() == 0;
+  }
+  bool Receive(std::string* reply) { return platform::daemon::ReceiveFrame(fd_, reply); }
+  // True when the daemon closed this connection (a reset when it left our bytes unread).
+  bool Closed() {
+    char byte;
+    return recv(fd_, &byte, 1, 0) <= 0;
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+};
+
+std::string LittleEndian32(uint32_t value) {
+  Writer writer;
+  writer.U32(value);
+  return writer.Data();
+}
+
+using ProtocolTest = DaemonTest;
+
+// Starts the daemon through the ordinary client and keeps it busy.
+HANDLE KeepDaemonRunning() {
+  const HANDLE mutex = CreateMutexW(nullptr, FALSE, L"KvKeep");
+  EXPECT_NE(mutex, nullptr) << platform::daemon::LastDaemonError();
+  return mutex;
+}
+
+TEST_F(ProtocolTest, BadFramesCloseThatClientOnly) {
+  KeepDaemonRunning();
+  Writer shortName;
+  shortName.U32(100).U32(0);  // a string length past the end
+  Writer trailing;
+  trailing.U32(1).U32(2).U32(3);  // CloseHandle with extra bytes
+  const struct {
+    const char* what;
+    bool hello;
+    std::string bytes;
+  } cases[] = {
+      {"frame above the size limit", true, LittleEndian32(platform::daemon::kMaxFrameSize + 1) + "xx"},
+      {"unknown request kind", true, LittleEndian32(2) + std::string("\xFF\x7F", 2)},
+      {"request before hello", false, LittleEndian32(2) + std::string("\x06\x00", 2)},
+      {"kind cut short", true, LittleEndian32(1) + "\x01"},
+      {"truncated string", true,
+       LittleEndian32(static_cast<uint32_t>(2 + shortName.Data().size())) + std::string("\x07\x00", 2) +
+           shortName.Data()},
+      {"trailing bytes", true,
+       LittleEndian32(static_cast<uint32_t>(2 + trailing.Data().size())) + std::string("\x04\x00", 2) +
+           trailing.Data()},
+  };
+  for (const auto& c : cases) {
+    RawClient raw;
+    ASSERT_TRUE(raw.Connected());
+    if (c.hello) {
+      ASSERT_TRUE(raw.Hello()) << c.what;
+    }
+    raw.SendRaw(c.bytes);
+    EXPECT_TRUE(raw.Closed()) << c.what;
+  }
+  EXPECT_NE(ReadHostFile(machine_.Root() / "debug.log")
+                .find("kvmachined: dropped a client after a malformed CreateMutex request"),
+            std::string::npos);
+  // The daemon still serves everyone else.
+  EXPECT_NE(OpenMutexW(SYNCHRONIZE, FALSE, L"KvKeep"), nullptr);
+  RawClient fresh;
+  EXPECT_TRUE(fresh.Hello());
+}
+
+TEST_F(ProtocolTest, ClientDyingMidRequestLeavesTheDaemonServing) {
+  KeepDaemonRunning();
+  {
+    RawClient raw;
+    ASSERT_TRUE(raw.Hello());
+    raw.SendRaw(LittleEndian32(40) + std::string("\x07\x00", 2) + "part");  // then gone
+  }
+  {
+    // One blocked in a long wait when it dies; its mutex must not stay owned.
+    RawClient raw;
+    ASSERT_TRUE(raw.Hello());
+    Writer create;
+    create.String("KvDying").U32(1);
+    std::string reply;
+    ASSERT_TRUE(raw.Send(Request::CreateMutex, create) && raw.Receive(&reply));
+    Writer event;
+    event.String("").U32(0).U32(0);
+    ASSERT_TRUE(raw.Send(Request::CreateEvent, event) && raw.Receive(&reply));
+    Writer wait;
+    wait.U32(Reader(reply.substr(4)).U32()).U32(0xFFFFFFFF);
+    ASSERT_TRUE(raw.Send(Request::Wait, wait));
+  }
+  // Created anew once the dead client's handles are gone, or still there and abandoned.
+  const HANDLE dying = CreateMutexW(nullptr, FALSE, L"KvDying");
+  const DWORD result = WaitForSingleObject(dying, 500000);
+  EXPECT_TRUE(result == WAIT_OBJECT_0 || result == WAIT_ABANDONED) << result;
+  RawClient fresh;
+  EXPECT_TRUE(fresh.Hello());
+}
+
+TEST_F(ProtocolTest, OtherProtocolVersionIsRefusedWithAFix) {
+  KeepDaemonRunning();
+  RawClient raw;
+  Writer hello;
+  hello.U32(platform::daemon::kProtocolVersion + 1).U32(1).U32(77);  // a newer hello may carry more
+  ASSERT_TRUE(raw.Send(Request::Hello, hello));
+  std::string reply;
+  ASSERT_TRUE(raw.Receive(&reply));
+  Reader reader(reply);
+  EXPECT_EQ(reader.U32(), 1306u);  // ERROR_REVISION_MISMATCH
+  const std::string message = reader.String();
+  EXPECT_NE(message.find("protocol 1, this program 2"), std::string::npos) << message;
+  EXPECT_NE(message.find("KV_MACHINED"), std::string::npos) << message;
+  EXPECT_TRUE(raw.Closed());
+}
+
+// Every kvmachined whose command line names this machine; not the daemon's
+// own children between their fork and exec, which still look like it.
+std::set<int> DaemonsOf(const std::filesystem::path& root) {
+  std::map<int, int> parents;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    const std::string line{std::istreambuf_iterator<char>(in), {}};
+    if (line.find("kvmachined") != 0 || line.find(root.string()) == std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, name, state;
+    int parent = 0;
+    stat >> pid >> name >> state >> parent;
+    parents[std::stoi(pid)] = parent;
+  }
+  std::set<int> pids;
+  for (const auto& [pid, parent] : parents) {
+    if (!parents.count(parent)) pids.insert(pid);
+  }
+  return pids;
+}
+
+TEST_F(ProtocolTest, ClientsStartingAtOnceStartOneDaemon) {
+  std::vector<std::thread> runs;
+  std::atomic<int> succeeded{0};
+  for (int i = 0; i < 4; ++i) {
+    runs.emplace_back([&] {
+      ToolResult result =
+          RunKvmachineOn(machine_.Root(), {"run", "C:\\Tools\\print_args.exe", "--sleep", "40000"});
+      succeeded += result.exitCode == 0;
+    });
+  }
+  std::set<int> seen;
+  while (succeeded < 4 && seen.size() < 2) {
+    for (int pid : DaemonsOf(machine_.Root())) seen.insert(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  for (auto& run : runs) run.join();
+  EXPECT_EQ(succeeded, 4);
+  std::string pids;
+  for (int pid : seen) pids += std::to_string(pid) + " ";
+  EXPECT_EQ(seen.size(), 1u) << "daemons: " << pids;
+}
+
+// Hosted in this process: serves the ordinary client, then ends once idle
+// and takes its socket away.
+TEST(HostedDaemonTest, ServesThenEndsWhenIdle) {
+  TestMachine machine(FastSpec());
+  kvdaemon::Daemon daemon({machine.Root(), std::chrono::milliseconds(100)});
+  std::string error;
+  int result = -1;
+  std::thread server([&] { result = daemon.Run(&error); });
+  const auto socket = machine.Root() / "run/kvmachined.sock";
+  for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  setenv("KV_MACHINED", "/nonexistent/kvmachined", 1);  // must not start another
+  const HANDLE mutex = CreateMutexW(nullptr, FALSE, L"KvHosted");
+  unsetenv("KV_MACHINED");
+  EXPECT_NE(mutex, nullptr) << platform::daemon::LastDaemonError();
+  platform::daemon::Disconnect();
+  server.join();
+  EXPECT_EQ(result, 0) << error;
+  EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+TEST(HostedDaemonTest, StopEndsItWithClientsConnected) {
+  TestMachine machine(FastSpec());
+  kvdaemon::Daemon daemon({machine.Root(), std::chrono::hours(1)});
+  std::string error;
+  std::thread server([&] { daemon.Run(&error); });
+  for (int i = 0; i < 200 && !std::filesystem::exists(machine.Root() / "run/kvmachined.sock"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  RawClient raw;
+  ASSERT_TRUE(raw.Hello());
+  daemon.Stop();
+  server.join();
+  EXPECT_TRUE(raw.Closed());
+}
+
+}  // namespace
+}  // namespace test
