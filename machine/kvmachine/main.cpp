@@ -26,6 +26,12 @@ constexpr Command kCommands[] = {
      "ini get FILE SECTION KEY [--default TEXT] [--size N] [--ret] [--null-key|--null-section]\n"
      "  ini set FILE SECTION KEY VALUE | --delete | --delete-section\n"
      "      read and write INI files the way the programs do"},
+    {"run", CmdRun,
+     "run [--admin] 'C:\\path\\prog.exe' [ARGS...]\n"
+     "      run a program on the machine (elevated with --admin) and exit with its exit code"},
+    {"log", CmdLog,
+     "log [-f] [--grep RE]\n"
+     "      the debug output of every program on the machine (-f: keep following it)"},
 };
 
 int Usage(std::ostream& out, int code) {

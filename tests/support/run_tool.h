@@ -2,6 +2,8 @@
 // captures what it printed.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -22,5 +24,26 @@ ToolResult RunKvmachine(const std::vector<std::string>& args,
 
 // The same with KV_MACHINE set to `machine`.
 ToolResult RunKvmachineOn(const std::filesystem::path& machine, const std::vector<std::string>& args);
+
+// A kvmachine that keeps running (e.g. `log -f`) until Stop(); its output so
+// far can be read at any time.
+class RunningTool {
+ public:
+  RunningTool(const std::filesystem::path& machine, const std::vector<std::string>& args);
+  ~RunningTool();
+  RunningTool(const RunningTool&) = delete;
+  RunningTool& operator=(const RunningTool&) = delete;
+
+  std::string Output() const;
+  // Waits up to `seconds` until the output holds `text`.
+  bool WaitForOutput(const std::string& text, double seconds = 5) const;
+  // Ends the process and returns its exit status.
+  int Stop();
+
+ private:
+  pid_t pid_ = -1;
+  std::filesystem::path out_;
+  std::filesystem::path err_;
+};
 
 }  // namespace test
