@@ -1,0 +1,32 @@
+// Round trips to kvmachined: what every kernel-object call of a program costs.
+#include <benchmark/benchmark.h>
+
+#include "platform/sync.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+// One request and its answer: setting an event the process holds.
+void BM_DaemonRoundTrip(benchmark::State& state) {
+  test::TestMachine machine;
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!event) {
+    state.SkipWithError("no daemon: is kvmachined built beside this program?");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(SetEvent(event));
+  CloseHandle(event);
+}
+BENCHMARK(BM_DaemonRoundTrip)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A named mutex created and closed: two round trips and a name look-up.
+void BM_DaemonNamedMutex(benchmark::State& state) {
+  test::TestMachine machine;
+  for (auto _ : state) {
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, L"{5D0A2E71-8C4F-4B19-A6E3-2F90C7B1D844}");
+    CloseHandle(mutex);
+  }
+}
+BENCHMARK(BM_DaemonNamedMutex)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
