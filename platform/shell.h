@@ -86,3 +86,61 @@ class ShellLink {
 };
 
 }  // namespace platform
+
+// Opening a file the way Explorer does, shaped after ShellExecuteExW.
+//
+// lpFile (relative paths against lpDirectory, else the current folder) must
+// exist: ERROR_FILE_NOT_FOUND (hInstApp SE_ERR_FNF), ERROR_PATH_NOT_FOUND
+// (SE_ERR_PNF). A program (".exe") runs through the machine with the command
+// line `"<full path>" <lpParameters>` and lpDirectory as its current folder;
+// the verb NULL, "" or "open" starts it as the caller runs, "runas" elevated,
+// any other verb gives ERROR_NO_ASSOCIATION (SE_ERR_NOASSOC). Process
+// creation errors come back as CreateProcessW's. Other extensions have no
+// association yet: ERROR_NO_ASSOCIATION (SE_ERR_NOASSOC). cbSize other than
+// sizeof(SHELLEXECUTEINFOW) or a null lpFile: ERROR_INVALID_PARAMETER.
+//
+// On success hInstApp is greater than 32 and, with SEE_MASK_NOCLOSEPROCESS,
+// hProcess is the new process's handle for the caller to close (otherwise
+// nullptr). Other mask bits and nShow are accepted and have no effect: no
+// dialogs are ever shown, and console programs have no window to show.
+struct HINSTANCE__;
+using HINSTANCE = HINSTANCE__*;
+struct HKEY__;
+using HKEY = HKEY__*;
+
+constexpr ULONG SEE_MASK_NOCLOSEPROCESS = 0x00000040;
+constexpr ULONG SEE_MASK_NOASYNC = 0x00000100;
+constexpr ULONG SEE_MASK_FLAG_NO_UI = 0x00000400;
+
+// hInstApp values of a failure (success gives a value above 32).
+constexpr int SE_ERR_FNF = 2;
+constexpr int SE_ERR_PNF = 3;
+constexpr int SE_ERR_ACCESSDENIED = 5;
+constexpr int SE_ERR_OOM = 8;
+constexpr int SE_ERR_NOASSOC = 31;
+
+constexpr DWORD ERROR_NO_ASSOCIATION = 1155;
+
+struct SHELLEXECUTEINFOW {
+  DWORD cbSize;
+  ULONG fMask;
+  HWND hwnd;
+  LPCWSTR lpVerb;
+  LPCWSTR lpFile;
+  LPCWSTR lpParameters;
+  LPCWSTR lpDirectory;
+  int nShow;
+  HINSTANCE hInstApp;
+  void* lpIDList;
+  LPCWSTR lpClass;
+  HKEY hkeyClass;
+  DWORD dwHotKey;
+  union {
+    HANDLE hIcon;
+    HANDLE hMonitor;
+  };
+  HANDLE hProcess;
+};
+using LPSHELLEXECUTEINFOW = SHELLEXECUTEINFOW*;
+
+BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info);
