@@ -70,6 +70,7 @@ void Reap(State& state, const std::vector<pollfd>& polled) {
                                                   : 128 + static_cast<uint32_t>(WTERMSIG(status));
     if (process.pidfd >= 0) close(process.pidfd);
     process.pidfd = -1;
+    state.EndProcess(static_cast<uint64_t>(process.pid));
     entry = state.running.erase(entry);
     state.changed.notify_all();
   }

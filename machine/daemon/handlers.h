@@ -13,8 +13,8 @@ namespace kvdaemon {
 // What a handler sees of the request and where its reply goes.
 struct Call {
   State& state;
-  uint64_t client;
-  int socket;  // to notice a client that goes away mid-wait
+  uint64_t client;  // the calling process: the pid its hello said
+  int socket;       // this connection (one per thread), to notice it closing mid-wait
   platform::daemon::Reader& request;
   int* fds;  // descriptors that came with the request
   int fdCount;

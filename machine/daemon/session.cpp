@@ -16,6 +16,9 @@ using platform::daemon::Reader;
 using platform::daemon::Request;
 
 constexpr uint32_t kRevisionMismatch = 1306;  // ERROR_REVISION_MISMATCH
+constexpr uint32_t kInvalidParameter = 87;    // ERROR_INVALID_PARAMETER
+// Above any pid: a connection whose hello has not been served.
+constexpr uint64_t kNoClient = ~uint64_t{0};
 
 using Handler = void (*)(Call&);
 constexpr Handler kHandlers[] = {
@@ -33,7 +36,7 @@ bool Drop(uint16_t kind) {
 }
 
 // Serves one request; false when the client is to be dropped.
-bool Serve(State& state, uint64_t client, int socket, const std::string& message, int* fds, int fdCount,
+bool Serve(State& state, uint64_t& client, int socket, const std::string& message, int* fds, int fdCount,
            bool first) {
   Reader request(message);
   const uint16_t kind = request.U16();
@@ -41,6 +44,7 @@ bool Serve(State& state, uint64_t client, int socket, const std::string& message
   if (first != (kind == static_cast<uint16_t>(Request::Hello))) return Drop(kind);
   Call call{state, client, socket, request, fds, fdCount, 0, {}};
   kHandlers[kind](call);
+  client = call.client;
   // A refused hello of another version may carry fields this one does not know.
   if (call.Malformed() && call.status == 0) return Drop(kind);
   platform::daemon::Writer reply;
@@ -54,7 +58,17 @@ bool Serve(State& state, uint64_t client, int socket, const std::string& message
 void HandleHello(Call& call) {
   const uint32_t version = call.request.U32();
   if (version == platform::daemon::kProtocolVersion) {
-    call.request.U32();  // the client's pid, for traces
+    // Every thread of a process connects; the pid makes them one client.
+    const uint32_t pid = call.request.U32();
+    if (call.Malformed()) return;
+    if (pid == 0) {  // 0 marks a free mutex
+      call.status = kInvalidParameter;
+      call.reply.String("a hello must carry the client's pid");
+      return;
+    }
+    call.client = pid;
+    std::lock_guard lock(call.state.mutex);
+    call.state.Connected(pid);
     return;
   }
   call.status = kRevisionMismatch;
@@ -65,10 +79,9 @@ void HandleHello(Call& call) {
 }
 
 void ServeClient(State& state, int socket) {
-  uint64_t client;
+  uint64_t client = kNoClient;  // the pid, once the hello is served
   {
     std::lock_guard lock(state.mutex);
-    client = state.nextClientId++;
     ++state.clients;
   }
   std::string message;
@@ -82,7 +95,7 @@ void ServeClient(State& state, int socket) {
   }
   close(socket);
   std::lock_guard lock(state.mutex);
-  state.DropClient(client);
+  if (client != kNoClient) state.Disconnected(client);
   --state.clients;
   state.changed.notify_all();
 }

@@ -33,7 +33,16 @@ void State::ReleaseOwnedBy(uint64_t client, const std::shared_ptr<Object>& objec
   changed.notify_all();
 }
 
-void State::DropClient(uint64_t client) {
+void State::Connected(uint64_t client) { ++connections[client]; }
+
+void State::Disconnected(uint64_t client) {
+  const auto count = connections.find(client);
+  if (count == connections.end() || --count->second > 0) return;
+  EndProcess(client);
+}
+
+void State::EndProcess(uint64_t client) {
+  connections.erase(client);
   const auto table = handles.find(client);
   if (table == handles.end()) return;
   for (const auto& [number, object] : table->second) ReleaseOwnedBy(client, object);

@@ -1,6 +1,7 @@
 // What kvmachined keeps for the machine: kernel objects, the names of the
-// named ones, and each client's handle table. One mutex guards it all; a
-// client thread that waits sleeps on the condition variable.
+// named ones, and each process's handle table (a process holds a connection
+// per thread; its handles go when the last one closes). One mutex guards it
+// all; a client thread that waits sleeps on the condition variable.
 #pragma once
 
 #include <sys/types.h>
@@ -27,7 +28,7 @@ struct Object {
   uint32_t exitCode = 0;
   bool terminateRequested = false;
   uint32_t terminateCode = 0;
-  // Mutex: owning client id (0 = free), recursion count, abandoned by its owner
+  // Mutex: owning process (0 = free), recursion count, abandoned by its owner
   uint64_t owner = 0;
   uint32_t count = 0;
   bool abandoned = false;
@@ -38,10 +39,10 @@ struct Object {
 
 struct State {
   std::mutex mutex;
-  std::condition_variable changed;  // notified whenever an object may have become signaled
-  uint64_t nextClientId = 1;
-  int clients = 0;
-  std::map<uint64_t, std::map<uint32_t, std::shared_ptr<Object>>> handles;  // client id → handle → object
+  std::condition_variable changed;      // notified whenever an object may have become signaled
+  int clients = 0;                      // open connections
+  std::map<uint64_t, int> connections;  // process → its open connections
+  std::map<uint64_t, std::map<uint32_t, std::shared_ptr<Object>>> handles;  // process → handle → object
   std::map<std::string, std::weak_ptr<Object>> names;
   std::map<pid_t, std::shared_ptr<Object>> running;  // processes not yet reaped
   double timeScale = 1.0;                            // machine time → real time
@@ -53,8 +54,14 @@ struct State {
   uint32_t AddHandle(uint64_t client, std::shared_ptr<Object> object);
   std::shared_ptr<Object> Find(uint64_t client, uint32_t handle);
   std::shared_ptr<Object> FindNamed(const std::string& name);
-  // Drops a client's handles and releases the mutexes it owned.
-  void DropClient(uint64_t client);
+  // Counts a connection of `client`; the one closing ends the process when
+  // it was its last: its handles go and the mutexes it owned are released.
+  void Connected(uint64_t client);
+  void Disconnected(uint64_t client);
+  // Drops the process's handles and releases the mutexes it owned; called
+  // as it is reaped too, so a wait on the process sees its handles gone, as
+  // on Windows, however late its connections are seen closing.
+  void EndProcess(uint64_t client);
   void ReleaseOwnedBy(uint64_t client, const std::shared_ptr<Object>& object);
 };
 

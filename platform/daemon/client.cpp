@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -21,9 +22,28 @@ namespace fs = std::filesystem;
 namespace platform::daemon {
 namespace {
 
-std::mutex connectionMutex;
-int connection = -1;
-std::string lastError;
+// Each thread talks over a connection of its own, so a thread blocked in a
+// wait holds up nobody else. The daemon keys handles by the pid said in the
+// hello, so all of them belong to the process. The first connection of the
+// process is its anchor: kept when the thread that opened it ends, so handles
+// outlive the threads that made them and go only with the process.
+struct ThreadConnection {
+  int fd = -1;
+  bool owned = false;  // false for the anchor, which the process keeps
+  uint64_t generation = 0;
+  ~ThreadConnection() {
+    if (owned && fd >= 0) close(fd);
+  }
+};
+
+thread_local ThreadConnection current;
+thread_local std::string lastError;
+
+std::mutex anchorMutex;
+int anchor = -1;
+// Raised by Disconnect(); a thread holding a connection of an older one
+// drops it and reconnects.
+std::atomic<uint64_t> generation{1};
 
 // How long a client waits for a daemon it started to listen.
 constexpr auto kStartTimeout = std::chrono::seconds(5);
@@ -120,31 +140,39 @@ int ConnectOrStart(const Machine& machine) {
   return fd;
 }
 
-// Connects and says hello; false with lastError set.
-bool Hello(const Machine& machine) {
+// Connects and says hello; -1 with lastError set.
+int Hello(const Machine& machine) {
   const int fd = ConnectOrStart(machine);
-  if (fd < 0) return false;
+  if (fd < 0) return -1;
   Writer hello;
   hello.U16(static_cast<uint16_t>(Request::Hello)).U32(kProtocolVersion).U32(static_cast<uint32_t>(getpid()));
   std::string answer;
   if (!SendFrame(fd, hello.Data()) || !ReceiveFrame(fd, &answer)) {
     close(fd);
     lastError = "kvmachined closed the connection during hello";
-    return false;
+    return -1;
   }
   Reader reader(answer);
   if (reader.U32() != ERROR_SUCCESS) {
     close(fd);
     lastError = reader.String();
-    return false;
+    return -1;
   }
-  connection = fd;
   lastError.clear();
-  return true;
+  return fd;
+}
+
+// Forgets this thread's connection, closing it unless it is the anchor.
+void DropThreadConnection() {
+  if (current.owned && current.fd >= 0) close(current.fd);
+  current.fd = -1;
+  current.owned = false;
 }
 
 bool EnsureConnected() {
-  if (connection >= 0) return true;
+  const uint64_t now = generation.load();
+  if (current.fd >= 0 && current.generation == now) return true;
+  DropThreadConnection();
   static std::once_flag hookOnce;
   std::call_once(hookOnce, [] { OnMachineChange(Disconnect); });
   const Machine* machine = CurrentMachine();
@@ -154,19 +182,26 @@ bool EnsureConnected() {
   }
   // A daemon ending while idle closes connections it had not yet served;
   // the second attempt starts a new one.
-  return Hello(*machine) || (lastError.find("during hello") != std::string::npos && Hello(*machine));
+  int fd = Hello(*machine);
+  if (fd < 0 && lastError.find("during hello") != std::string::npos) fd = Hello(*machine);
+  if (fd < 0) return false;
+  std::lock_guard lock(anchorMutex);
+  current.fd = fd;
+  current.generation = now;
+  current.owned = anchor >= 0 || generation.load() != now;
+  if (!current.owned) anchor = fd;
+  return true;
 }
 
 }  // namespace
 
 Reply Call(Request kind, const Writer& payload, const int* fds, int fdCount) {
-  std::lock_guard lock(connectionMutex);
   if (!EnsureConnected()) return {ERROR_NOT_SUPPORTED, {}};
   Writer head;
   head.U16(static_cast<uint16_t>(kind));
   std::string answer;
-  if (SendFrame(connection, head.Data() + payload.Data(), fds, fdCount) &&
-      ReceiveFrame(connection, &answer)) {
+  if (SendFrame(current.fd, head.Data() + payload.Data(), fds, fdCount) &&
+      ReceiveFrame(current.fd, &answer)) {
     Reader reader(answer);
     Reply reply;
     reply.status = reader.U32();
@@ -175,17 +210,23 @@ Reply Call(Request kind, const Writer& payload, const int* fds, int fdCount) {
       return reply;
     }
   }
-  // Handles of the lost connection are gone with it; the next call reconnects.
-  close(connection);
-  connection = -1;
+  // The next call reconnects; the process's handles live on while another
+  // of its connections is up.
+  {
+    std::lock_guard lock(anchorMutex);
+    if (current.fd == anchor) {
+      close(anchor);
+      anchor = -1;
+      current.owned = false;
+      current.fd = -1;
+    }
+  }
+  DropThreadConnection();
   lastError = "lost the connection to kvmachined";
   return {ERROR_INVALID_HANDLE, {}};
 }
 
-std::string LastDaemonError() {
-  std::lock_guard lock(connectionMutex);
-  return lastError;
-}
+std::string LastDaemonError() { return lastError; }
 
 std::string SocketPath() {
   const Machine* machine = CurrentMachine();
@@ -193,9 +234,12 @@ std::string SocketPath() {
 }
 
 void Disconnect() {
-  std::lock_guard lock(connectionMutex);
-  if (connection >= 0) close(connection);
-  connection = -1;
+  std::lock_guard lock(anchorMutex);
+  ++generation;
+  if (current.fd == anchor) current.fd = -1;
+  DropThreadConnection();
+  if (anchor >= 0) close(anchor);
+  anchor = -1;
 }
 
 }  // namespace platform::daemon

@@ -3,8 +3,11 @@
 // (as wineserver is): the kvmachined executable named by $KV_MACHINED, else
 // the one beside this executable, else the one in the machine.ini's Bin=
 // folder, else the first on PATH. A lock file in run/ keeps two processes from
-// starting two daemons. Requests of all threads share the connection and go
-// one at a time.
+// starting two daemons. Each thread has a connection of its own (opened on its
+// first request, closed when it ends), so a thread blocked in a wait holds up
+// no other; the daemon keys handles by process, and the process's first
+// connection stays open until Disconnect() or exit so its handles outlive the
+// thread that made them.
 #pragma once
 
 #include <string>
@@ -24,13 +27,14 @@ struct Reply {
 // LastDaemonError() says why in one line.
 Reply Call(Request kind, const Writer& payload, const int* fds = nullptr, int fdCount = 0);
 
-// Why the last connection attempt failed; empty when connected.
+// Why this thread's last connection attempt failed; empty when connected.
 std::string LastDaemonError();
 
 // The socket path of the current machine's daemon.
 std::string SocketPath();
 
-// Drops the connection (tests; a forked child must not share it).
+// Drops the process's connections (tests; a forked child must not share
+// them; on a machine change). Threads still in a request must not be running.
 void Disconnect();
 
 }  // namespace platform::daemon

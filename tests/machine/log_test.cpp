@@ -30,8 +30,9 @@ TEST(KvmachineLog, ShowsTheLinesOfEveryProcessAndFilters) {
   EXPECT_NE(all.out.find(" " + std::to_string(getpid()) + " kv_machine_tests ==> TMainForm::Install\n"),
             std::string::npos)
       << all.out;
-  EXPECT_NE(all.out.find(" " + std::to_string(child) + " kv_machine_tests ***** Create Directory FAIL! *****\n"),
-            std::string::npos)
+  EXPECT_NE(
+      all.out.find(" " + std::to_string(child) + " kv_machine_tests ***** Create Directory FAIL! *****\n"),
+      std::string::npos)
       << all.out;
 
   const auto failures = test::RunKvmachineOn(machine.Root(), {"log", "--grep", "\\*{5} .* FAIL"});
