@@ -35,6 +35,9 @@ uint32_t TryAcquire(Object& object, uint64_t client) {
       if (!object.signaled) return kWaitTimeout;
       if (!object.manualReset) object.signaled = false;
       return kWaitObject0;
+    case ObjectKind::ServiceManager:
+    case ObjectKind::Service:
+      break;
   }
   return kWaitTimeout;
 }
@@ -52,7 +55,7 @@ void HandleWait(Call& call) {
   if (call.Malformed()) return;
   std::unique_lock lock(call.state.mutex);
   const auto object = call.state.Find(call.client, handle);
-  if (!object) {
+  if (!object || !Waitable(object->kind)) {
     call.status = kInvalidHandle;
     return;
   }

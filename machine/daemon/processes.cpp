@@ -10,48 +10,17 @@
 #include <vector>
 
 #include "machine/daemon/handlers.h"
+#include "machine/daemon/spawn.h"
 
 namespace kvdaemon {
 namespace {
 
 using platform::daemon::Reader;
 
-constexpr uint32_t kFileNotFound = 2;       // ERROR_FILE_NOT_FOUND
 constexpr uint32_t kAccessDenied = 5;       // ERROR_ACCESS_DENIED
 constexpr uint32_t kInvalidHandle = 6;      // ERROR_INVALID_HANDLE
 constexpr uint32_t kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
-constexpr uint32_t kBadExeFormat = 193;     // ERROR_BAD_EXE_FORMAT
 constexpr uint32_t kStillActive = 259;
-
-// What the machine tells a process about itself.
-const char* const kMachineVariables[] = {"KV_MACHINE", "KV_IMAGE_PATH", "KV_COMMAND_LINE", "KV_CWD",
-                                         "KV_ELEVATED"};
-
-bool IsMachineVariable(const std::string& entry) {
-  for (const char* name : kMachineVariables) {
-    const std::string prefix = std::string(name) + "=";
-    if (entry.rfind(prefix, 0) == 0) return true;
-  }
-  return false;
-}
-
-uint32_t SpawnError(int error) {
-  switch (error) {
-    case ENOENT:
-      return kFileNotFound;
-    case EACCES:
-      return kAccessDenied;
-    default:
-      return kBadExeFormat;
-  }
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (auto& text : strings) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
 
 std::shared_ptr<Object> FindProcess(Call& call, uint32_t handle) {
   auto object = call.state.Find(call.client, handle);
@@ -72,39 +41,31 @@ void HandleCreateProcess(Call& call) {
   const std::string windowsFolder = in.String();
   const std::string hostFolder = in.String();
   const bool elevated = in.U32() != 0;
-  std::vector<std::string> argv{hostImage};
-  for (uint32_t count = in.U32(); in.Ok() && count > 0; --count) argv.push_back(in.String());
-  std::vector<std::string> environment;
+  SpawnRequest spawn;
+  spawn.hostImage = hostImage;
+  for (uint32_t count = in.U32(); in.Ok() && count > 0; --count) spawn.arguments.push_back(in.String());
   for (uint32_t count = in.U32(); in.Ok() && count > 0; --count) {
     std::string entry = in.String();
-    if (!IsMachineVariable(entry)) environment.push_back(std::move(entry));
+    if (!IsIdentityVariable(entry)) spawn.environment.push_back(std::move(entry));
   }
   if (call.Malformed()) return;
   if (call.fdCount != 3) {
     call.status = kInvalidParameter;
     return;
   }
-  std::string machineRoot;
   {
     std::lock_guard lock(call.state.mutex);
-    machineRoot = call.state.machineRoot;
+    spawn.identity.machineRoot = call.state.machineRoot;
   }
-  environment.push_back("KV_MACHINE=" + machineRoot);
-  environment.push_back("KV_IMAGE_PATH=" + imagePath);
-  environment.push_back("KV_COMMAND_LINE=" + commandLine);
-  environment.push_back("KV_CWD=" + windowsFolder);
-  if (elevated) environment.push_back("KV_ELEVATED=1");
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_adddup2(&actions, call.fds[fd], fd);
-  posix_spawn_file_actions_addchdir_np(&actions, hostFolder.c_str());
+  spawn.identity.imagePath = imagePath;
+  spawn.identity.commandLine = commandLine;
+  spawn.identity.currentFolder = windowsFolder;
+  spawn.identity.elevated = elevated;
+  spawn.hostFolder = hostFolder;
+  spawn.stdio = call.fds;
   pid_t pid = 0;
-  const int error = posix_spawn(&pid, hostImage.c_str(), &actions, nullptr, Pointers(argv).data(),
-                                Pointers(environment).data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) {
-    call.status = SpawnError(error);
+  if (const uint32_t error = SpawnProgram(spawn, &pid)) {
+    call.status = error;
     return;
   }
   auto process = std::make_shared<Object>(ObjectKind::Process);

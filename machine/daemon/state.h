@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,7 +16,12 @@
 
 namespace kvdaemon {
 
-enum class ObjectKind { Process, Mutex, Event };
+enum class ObjectKind { Process, Mutex, Event, ServiceManager, Service };
+
+// Handles to the service manager and to services cannot be waited on.
+inline bool Waitable(ObjectKind kind) {
+  return kind != ObjectKind::ServiceManager && kind != ObjectKind::Service;
+}
 
 struct Object {
   explicit Object(ObjectKind kind) : kind(kind) {}
@@ -35,6 +41,18 @@ struct Object {
   // Event
   bool manualReset = false;
   bool signaled = false;
+  // ServiceManager, Service: the rights the handle was opened with; a
+  // service's handle keeps its key name in `name`
+  uint32_t access = 0;
+};
+
+// What the service manager knows of a service that has been started.
+struct ServiceRuntime {
+  uint32_t status[7] = {0x10, 1, 0, 0, 0, 0, 0};  // SERVICE_STATUS: own process, stopped
+  uint32_t fault = 0;                             // the key's KvFault when it was started
+  bool stopRequested = false;
+  std::shared_ptr<Object> process;
+  std::deque<uint32_t> controls;  // sent, not yet taken by the service's dispatcher
 };
 
 struct State {
@@ -45,6 +63,7 @@ struct State {
   std::map<uint64_t, std::map<uint32_t, std::shared_ptr<Object>>> handles;  // process → handle → object
   std::map<std::string, std::weak_ptr<Object>> names;
   std::map<pid_t, std::shared_ptr<Object>> running;  // processes not yet reaped
+  std::map<std::string, ServiceRuntime> services;    // lower-case service name → its runtime
   double timeScale = 1.0;                            // machine time → real time
   std::string machineRoot;
   int wakeFd = -1;  // written to make the server loop look at `running` again

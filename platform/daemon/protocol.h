@@ -18,7 +18,7 @@
 namespace platform::daemon {
 
 // Raised whenever a request's payload or meaning changes.
-constexpr uint32_t kProtocolVersion = 1;
+constexpr uint32_t kProtocolVersion = 2;
 
 // Frames above this size are corrupt; the daemon closes that client.
 constexpr uint32_t kMaxFrameSize = 1u << 20;
@@ -41,6 +41,17 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
 //                   → u32 handle, u32 existed
 //   SetEvent        u32 handle
 //   ResetEvent      u32 handle
+//   OpenScManager   u32 access → u32 handle
+//   OpenService     u32 manager, string name, u32 access → u32 handle
+//   CreateService   u32 manager, string name, string display name, u32 access,
+//                   u32 type, u32 start type, string image path → u32 handle
+//   DeleteService   u32 handle
+//   QueryService    u32 handle → status (7 × u32, as SERVICE_STATUS)
+//   StartService    u32 handle
+//   ControlService  u32 handle, u32 control → status
+//   NextControl     string service name → u32 control; blocks until one is
+//                   sent, ERROR_SERVICE_NOT_ACTIVE once the service stopped
+//   SetServiceStatus string service name, status
 #define KV_DAEMON_REQUESTS(X) \
   X(Hello)                    \
   X(CreateProcess)            \
@@ -53,7 +64,16 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
   X(ReleaseMutex)             \
   X(CreateEvent)              \
   X(SetEvent)                 \
-  X(ResetEvent)
+  X(ResetEvent)               \
+  X(OpenScManager)            \
+  X(OpenService)              \
+  X(CreateService)            \
+  X(DeleteService)            \
+  X(QueryService)             \
+  X(StartService)             \
+  X(ControlService)           \
+  X(NextControl)              \
+  X(SetServiceStatus)
 
 enum class Request : uint16_t {
 #define KV_DAEMON_ENUM(name) name,

@@ -156,7 +156,11 @@ TEST_F(ProtocolTest, OtherProtocolVersionIsRefusedWithAFix) {
   Reader reader(reply);
   EXPECT_EQ(reader.U32(), 1306u);  // ERROR_REVISION_MISMATCH
   const std::string message = reader.String();
-  EXPECT_NE(message.find("protocol 1, this program 2"), std::string::npos) << message;
+  const uint32_t version = platform::daemon::kProtocolVersion;
+  EXPECT_NE(
+      message.find("protocol " + std::to_string(version) + ", this program " + std::to_string(version + 1)),
+      std::string::npos)
+      << message;
   EXPECT_NE(message.find("KV_MACHINED"), std::string::npos) << message;
   EXPECT_TRUE(raw.Closed());
 }
