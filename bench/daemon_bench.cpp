@@ -1,6 +1,7 @@
 // Round trips to kvmachined: what every kernel-object call of a program costs.
 #include <benchmark/benchmark.h>
 
+#include "platform/services.h"
 #include "platform/sync.h"
 #include "tests/support/test_machine.h"
 
@@ -28,5 +29,21 @@ void BM_DaemonNamedMutex(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DaemonNamedMutex)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A service control request: the status query a relay start begins with.
+void BM_ServiceStatusQuery(benchmark::State& state) {
+  test::TestMachine machine;
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  SC_HANDLE service = manager ? OpenServiceW(manager, L"audiosrv", SERVICE_QUERY_STATUS) : nullptr;
+  if (!service) {
+    state.SkipWithError("no service manager: is kvmachined built beside this program?");
+    return;
+  }
+  SERVICE_STATUS status{};
+  for (auto _ : state) benchmark::DoNotOptimize(QueryServiceStatus(service, &status));
+  CloseServiceHandle(service);
+  CloseServiceHandle(manager);
+}
+BENCHMARK(BM_ServiceStatusQuery)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
