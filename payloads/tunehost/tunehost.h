@@ -1,0 +1,17 @@
+// The background service program: registers itself as the auto-start service
+// "Tunehost", and as that service runs the stored command lines the control
+// application asks for with user-defined control codes.
+#pragma once
+
+namespace tunehost {
+
+constexpr const wchar_t* kServiceName = L"Tunehost";
+
+// Creates the service for this program's own image; a service already there
+// counts as registered. 0 when registered, 1 when it cannot be.
+int RegisterService();
+// Hands the process to the service control manager until the service stops.
+// 0 after a normal stop, 1 when not started by the manager.
+int RunService();
+
+}  // namespace tunehost
