@@ -1,7 +1,7 @@
 // One handler per request kind of platform/daemon/protocol.h, each defined in
 // the file of the object kind it serves (processes.cpp, named_objects.cpp,
-// waits.cpp, session.cpp, services.cpp). The dispatch table is built from the
-// same list.
+// waits.cpp, session.cpp, services.cpp, power.cpp). The dispatch table is built
+// from the same list.
 #pragma once
 
 #include <string>

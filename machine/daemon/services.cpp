@@ -15,6 +15,7 @@
 
 #include "base/text.h"
 #include "machine/daemon/handlers.h"
+#include "machine/daemon/services.h"
 #include "machine/daemon/spawn.h"
 #include "platform/files.h"
 #include "platform/processes.h"
@@ -91,18 +92,6 @@ std::shared_ptr<Object> ServiceWith(Call& call, uint32_t handle, uint32_t right)
   return service;
 }
 
-// The runtime of a started service, its state brought up to date: a service
-// whose process ended without saying so has stopped.
-ServiceRuntime& Runtime(State& state, const std::string& name) {
-  ServiceRuntime& runtime = state.services[Lower(name)];
-  if (runtime.process && runtime.process->exited) {
-    runtime.process = nullptr;
-    runtime.status[1] = SERVICE_STOPPED;
-    runtime.status[2] = 0;
-  }
-  return runtime;
-}
-
 // The status as the manager reports it, with the test faults applied.
 void WriteStatus(Call& call, const std::string& name) {
   if (Lower(name) == kBuiltIn) {
@@ -117,10 +106,28 @@ void WriteStatus(Call& call, const std::string& name) {
   for (int field = 0; field < 7; ++field) call.reply.U32(field == 1 ? state : runtime.status[field]);
 }
 
-// Spawns the service's program as the machine's system account would run it;
-// the error code on failure.
-uint32_t Spawn(State& state, const std::string& name, const std::wstring& imagePath, pid_t* pid) {
-  const auto args = platform::SplitCommandLine(imagePath);
+bool HungUp(int socket) {
+  pollfd entry{socket, POLLRDHUP, 0};
+  return poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
+}  // namespace
+
+bool IsBuiltInService(const std::string& name) { return Lower(name) == kBuiltIn; }
+
+// A started service's runtime; one whose process ended without saying so has stopped.
+ServiceRuntime& Runtime(State& state, const std::string& name) {
+  ServiceRuntime& runtime = state.services[Lower(name)];
+  if (runtime.process && runtime.process->exited) {
+    runtime.process = nullptr;
+    runtime.status[1] = SERVICE_STOPPED;
+    runtime.status[2] = 0;
+  }
+  return runtime;
+}
+
+uint32_t StartMachineProgram(State& state, const MachineProgram& program, std::shared_ptr<Object>* process) {
+  const auto args = platform::SplitCommandLine(program.commandLine);
   const auto hostImage = args.empty() ? std::nullopt : platform::HostPath(args[0]);
   const auto hostFolder = platform::HostPath(L"C:\\");
   if (!hostImage || !hostFolder) return ERROR_PATH_NOT_FOUND;
@@ -132,17 +139,38 @@ uint32_t Spawn(State& state, const std::string& name, const std::wstring& imageP
     const std::string text = *entry;
     if (text.rfind("KV_", 0) != 0 || text.rfind("KV_MACHINED", 0) == 0) spawn.environment.push_back(text);
   }
-  spawn.identity = {state.machineRoot, base::WideToUtf8(args[0]), base::WideToUtf8(imagePath), "C:\\", true, name};
+  spawn.identity = {
+      state.machineRoot, base::WideToUtf8(args[0]), base::WideToUtf8(program.commandLine), "C:\\",
+      program.elevated,  program.serviceName};
   spawn.hostFolder = hostFolder->string();
-  return SpawnProgram(spawn, pid);
+  pid_t pid = 0;
+  if (const uint32_t error = SpawnProgram(spawn, &pid)) return error;
+  *process = std::make_shared<Object>(ObjectKind::Process);
+  (*process)->pid = pid;
+  (*process)->pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  state.running[pid] = *process;
+  const uint64_t one = 1;
+  const ssize_t written = write(state.wakeFd, &one, sizeof(one));  // let the loop reap it
+  (void)written;
+  return 0;
 }
 
-bool HungUp(int socket) {
-  pollfd entry{socket, POLLRDHUP, 0};
-  return poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR));
+uint32_t StartNamedService(State& state, const std::string& name) {
+  if (IsBuiltInService(name)) return ERROR_SERVICE_ALREADY_RUNNING;
+  ServiceRuntime& runtime = Runtime(state, name);
+  if (runtime.status[1] != SERVICE_STOPPED || runtime.process) return ERROR_SERVICE_ALREADY_RUNNING;
+  std::wstring imagePath;
+  uint32_t fault = 0;
+  if (!ReadKey(name, &imagePath, &fault))
+    return KeyExists(name) ? ERROR_PATH_NOT_FOUND : ERROR_SERVICE_DOES_NOT_EXIST;
+  std::shared_ptr<Object> process;
+  if (const uint32_t error = StartMachineProgram(state, {imagePath, name, true}, &process)) return error;
+  runtime = ServiceRuntime{};
+  runtime.status[1] = SERVICE_START_PENDING;
+  runtime.fault = fault;
+  runtime.process = process;
+  return 0;
 }
-
-}  // namespace
 
 void HandleOpenScManager(Call& call) {
   const uint32_t access = call.request.U32();
@@ -243,39 +271,8 @@ void HandleStartService(Call& call) {
   const uint32_t handle = call.request.U32();
   if (call.Malformed()) return;
   std::lock_guard lock(call.state.mutex);
-  const auto service = ServiceWith(call, handle, SERVICE_START);
-  if (!service) return;
-  if (Lower(service->name) == kBuiltIn) {
-    call.status = ERROR_SERVICE_ALREADY_RUNNING;
-    return;
-  }
-  ServiceRuntime& runtime = Runtime(call.state, service->name);
-  if (runtime.status[1] != SERVICE_STOPPED || runtime.process) {
-    call.status = ERROR_SERVICE_ALREADY_RUNNING;
-    return;
-  }
-  std::wstring imagePath;
-  uint32_t fault = 0;
-  if (!ReadKey(service->name, &imagePath, &fault)) {
-    call.status = KeyExists(service->name) ? ERROR_PATH_NOT_FOUND : ERROR_SERVICE_DOES_NOT_EXIST;
-    return;
-  }
-  pid_t pid = 0;
-  if (const uint32_t error = Spawn(call.state, service->name, imagePath, &pid)) {
-    call.status = error;
-    return;
-  }
-  auto process = std::make_shared<Object>(ObjectKind::Process);
-  process->pid = pid;
-  process->pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  call.state.running[pid] = process;
-  runtime = ServiceRuntime{};
-  runtime.status[1] = SERVICE_START_PENDING;
-  runtime.fault = fault;
-  runtime.process = process;
-  const uint64_t one = 1;
-  const ssize_t written = write(call.state.wakeFd, &one, sizeof(one));  // let the loop reap it
-  (void)written;
+  if (const auto service = ServiceWith(call, handle, SERVICE_START))
+    call.status = StartNamedService(call.state, service->name);
 }
 
 void HandleControlService(Call& call) {

@@ -12,8 +12,8 @@ constexpr uint32_t kFileNotFound = 2;    // ERROR_FILE_NOT_FOUND
 constexpr uint32_t kAccessDenied = 5;    // ERROR_ACCESS_DENIED
 constexpr uint32_t kBadExeFormat = 193;  // ERROR_BAD_EXE_FORMAT
 
-const char* const kIdentityVariables[] = {"KV_MACHINE", "KV_IMAGE_PATH", "KV_COMMAND_LINE", "KV_CWD",
-                                          "KV_ELEVATED", "KV_SERVICE"};
+const char* const kIdentityVariables[] = {"KV_MACHINE", "KV_IMAGE_PATH", "KV_COMMAND_LINE",
+                                          "KV_CWD",     "KV_ELEVATED",   "KV_SERVICE"};
 
 uint32_t SpawnError(int error) {
   switch (error) {

@@ -13,8 +13,8 @@ namespace kvdaemon {
 // What the machine tells a started process about itself.
 struct ProcessIdentity {
   std::string machineRoot;
-  std::string imagePath;    // Windows path of the program
-  std::string commandLine;  // its full Windows command line
+  std::string imagePath;      // Windows path of the program
+  std::string commandLine;    // its full Windows command line
   std::string currentFolder;  // Windows path
   bool elevated = false;
   std::string serviceName;  // set for a service's process

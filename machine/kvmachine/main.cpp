@@ -32,6 +32,9 @@ constexpr Command kCommands[] = {
     {"log", CmdLog,
      "log [-f] [--grep RE]\n"
      "      the debug output of every program on the machine (-f: keep following it)"},
+    {"reboot", CmdReboot,
+     "reboot\n"
+     "      restart the machine: end its programs, restart its services, run the Run entries"},
 };
 
 int Usage(std::ostream& out, int code) {

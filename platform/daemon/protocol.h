@@ -18,7 +18,7 @@
 namespace platform::daemon {
 
 // Raised whenever a request's payload or meaning changes.
-constexpr uint32_t kProtocolVersion = 2;
+constexpr uint32_t kProtocolVersion = 3;
 
 // Frames above this size are corrupt; the daemon closes that client.
 constexpr uint32_t kMaxFrameSize = 1u << 20;
@@ -52,6 +52,8 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
 //   NextControl     string service name → u32 control; blocks until one is
 //                   sent, ERROR_SERVICE_NOT_ACTIVE once the service stopped
 //   SetServiceStatus string service name, status
+//   Restart         (nothing) → (nothing), once the machine has restarted;
+//                   a caller the daemon started ends with the session
 #define KV_DAEMON_REQUESTS(X) \
   X(Hello)                    \
   X(CreateProcess)            \
@@ -73,7 +75,8 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
   X(StartService)             \
   X(ControlService)           \
   X(NextControl)              \
-  X(SetServiceStatus)
+  X(SetServiceStatus)         \
+  X(Restart)
 
 enum class Request : uint16_t {
 #define KV_DAEMON_ENUM(name) name,

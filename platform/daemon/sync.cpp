@@ -59,7 +59,13 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   return Reader(reply.payload).U32();
 }
 
-BOOL CloseHandle(HANDLE handle) { return HandleRequest(Request::CloseHandle, handle); }
+BOOL CloseHandle(HANDLE handle) {
+  // Pseudo handles (the current process -1, thread -2, process token -4, …)
+  // are never opened, and closing one succeeds as on Windows.
+  const auto value = reinterpret_cast<intptr_t>(handle);
+  if (value < 0 && value >= -6) return TRUE;
+  return HandleRequest(Request::CloseHandle, handle);
+}
 
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
   Writer request;

@@ -92,6 +92,7 @@ TEST_F(ProcessTest, ForeignHandlesAreRefused) {
   EXPECT_EQ(WaitForSingleObject(bogus, 0), WAIT_FAILED);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   EXPECT_FALSE(CloseHandle(bogus));
+  EXPECT_TRUE(CloseHandle(GetCurrentProcess()));  // a pseudo handle closes as on Windows
   DWORD code = 0;
   EXPECT_FALSE(GetExitCodeProcess(bogus, &code));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);

@@ -1,0 +1,165 @@
+// The restart of the machine: the session ends, services restart by their
+// start type, the Run entries of the 32-bit view run; and the shutdown
+// privilege that ExitWindowsEx demands.
+#include "platform/power.h"
+
+#include <cstdlib>
+
+#include "platform/process.h"
+#include "platform/sync.h"
+#include "tests/daemon/service_fixture.h"
+#include "tests/support/run_tool.h"
+
+namespace test {
+namespace {
+
+constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+class PowerTest : public ServiceTest {
+ protected:
+  ~PowerTest() override {
+    AdjustTokenPrivileges(Token(), TRUE, nullptr, 0, nullptr, nullptr);  // privileges are per process
+    unsetenv("KV_ELEVATED");
+  }
+
+  void AddRunEntry(REGSAM view, const wchar_t* name, const std::wstring& commandLine) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(commandLine.c_str()),
+                             static_cast<DWORD>((commandLine.size() + 1) * sizeof(WCHAR))),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+
+  void SetStart(const wchar_t* name, DWORD start) {
+    HKEY key = nullptr;
+    const std::wstring path = std::wstring(L"SYSTEM\\CurrentControlSet\\Services\\") + name;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, L"Start", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&start), 4),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+
+  static HANDLE Token() {
+    HANDLE token = nullptr;
+    EXPECT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token));
+    return token;
+  }
+
+  // Asks for the shutdown privilege as programs do; the last-error it left.
+  static DWORD EnableShutdown() {
+    TOKEN_PRIVILEGES privileges{1, {{{0, 0}, SE_PRIVILEGE_ENABLED}}};
+    EXPECT_TRUE(LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid));
+    EXPECT_TRUE(AdjustTokenPrivileges(Token(), FALSE, &privileges, 0, nullptr, nullptr));
+    return GetLastError();
+  }
+
+  void Stop(SC_HANDLE service) {
+    SERVICE_STATUS status{};
+    ControlService(service, SERVICE_CONTROL_STOP, &status);
+    EXPECT_EQ(WaitForState(service, SERVICE_STOPPED), SERVICE_STOPPED);
+    CloseServiceHandle(service);
+  }
+};
+
+TEST_F(PowerTest, RebootEndsTheSessionRestartsServicesAndRunsTheRunEntries) {
+  const SC_HANDLE automatic = Create(L"AutoSvc");
+  const SC_HANDLE manual = Create(L"DemandSvc");
+  SetStart(L"AutoSvc", SERVICE_AUTO_START);
+  ASSERT_TRUE(StartServiceW(manual, 0, nullptr)) << GetLastError();
+  ASSERT_EQ(WaitForState(manual, SERVICE_RUNNING), SERVICE_RUNNING);
+  const HANDLE ran = CreateEventW(nullptr, FALSE, FALSE, L"RanAtLogon");
+  AddRunEntry(KEY_WOW64_32KEY, L"Tool", L"\"C:\\Tools\\print_args.exe\" --signal RanAtLogon");
+  AddRunEntry(KEY_WOW64_64KEY, L"NativeTool", L"C:\\Tools\\print_args.exe --signal RanAtLogon");
+  const PROCESS_INFORMATION session = Start(L"--sleep 100000000");
+
+  const ToolResult result = RunKvmachineOn(machine_.Root(), {"reboot"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out + result.err, "");
+
+  EXPECT_EQ(WaitForSingleObject(session.hProcess, 0), WAIT_OBJECT_0);
+  CloseHandle(session.hProcess);
+  EXPECT_EQ(WaitForState(manual, SERVICE_STOPPED), SERVICE_STOPPED);
+  EXPECT_EQ(WaitForState(automatic, SERVICE_RUNNING), SERVICE_RUNNING);
+  EXPECT_EQ(WaitForSingleObject(ran, 300000), WAIT_OBJECT_0);
+  CloseHandle(ran);
+  const std::string log = DebugLog();
+  EXPECT_NE(log.find("restart: ended 1 session processes"), std::string::npos) << log;
+  EXPECT_NE(log.find("restart: stopped 1 services\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("test_service: control 1\n"), std::string::npos) << "asked to stop, not killed";
+  EXPECT_NE(log.find("restart: started service AutoSvc\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("restart: Run entry Tool: \"C:\\Tools\\print_args.exe\" --signal RanAtLogon"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("NativeTool"), std::string::npos) << "the 64-bit view's Run key is not the logon's";
+  EXPECT_NE(log.find("restart: done"), std::string::npos) << log;
+  Stop(automatic);
+  CloseServiceHandle(manual);
+}
+
+TEST_F(PowerTest, AServiceThatDoesNotStopIsKilled) {
+  // Never reports to the manager, so it never takes the stop control.
+  const SC_HANDLE deaf = Create(L"Deaf", L"C:\\Tools\\print_args.exe --sleep 100000000");
+  ASSERT_TRUE(StartServiceW(deaf, 0, nullptr)) << GetLastError();
+  EXPECT_EQ(platform::RestartMachine(), ERROR_SUCCESS);
+  EXPECT_EQ(WaitForState(deaf, SERVICE_STOPPED), SERVICE_STOPPED);
+  EXPECT_NE(DebugLog().find("restart: stopped 1 services, the late ones killed"), std::string::npos)
+      << DebugLog();
+  CloseServiceHandle(deaf);
+}
+
+TEST_F(PowerTest, ABrokenRunEntryIsTracedAndTheRestartGoesOn) {
+  AddRunEntry(KEY_WOW64_32KEY, L"Gone", L"C:\\Nowhere\\missing.exe");
+  AddRunEntry(KEY_WOW64_32KEY, L"Works", L"C:\\Tools\\print_args.exe");
+  EXPECT_EQ(platform::RestartMachine(), ERROR_SUCCESS);
+  const std::string log = DebugLog();
+  EXPECT_NE(log.find("restart: Run entry Gone: C:\\Nowhere\\missing.exe failed (error"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("restart: Run entry Works: C:\\Tools\\print_args.exe\n"), std::string::npos) << log;
+}
+
+TEST_F(PowerTest, OnlyAnElevatedProcessCanEnableTheShutdownPrivilege) {
+  unsetenv("KV_ELEVATED");
+  EXPECT_EQ(EnableShutdown(), ERROR_NOT_ALL_ASSIGNED);
+  EXPECT_FALSE(ExitWindowsEx(EWX_REBOOT | EWX_FORCE, SHTDN_REASON_MAJOR_APPLICATION));
+  EXPECT_EQ(GetLastError(), ERROR_PRIVILEGE_NOT_HELD);
+
+  setenv("KV_ELEVATED", "1", 1);
+  EXPECT_FALSE(ExitWindowsEx(EWX_REBOOT, 0)) << "held, but not yet enabled";
+  EXPECT_EQ(GetLastError(), ERROR_PRIVILEGE_NOT_HELD);
+  EXPECT_EQ(EnableShutdown(), ERROR_SUCCESS);
+  EXPECT_FALSE(ExitWindowsEx(EWX_SHUTDOWN | EWX_FORCE, 0));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+  EXPECT_EQ(DebugLog().find("restart:"), std::string::npos);
+  EXPECT_TRUE(ExitWindowsEx(EWX_REBOOT | EWX_FORCEIFHUNG, SHTDN_REASON_MAJOR_SOFTWARE)) << GetLastError();
+  EXPECT_NE(DebugLog().find("restart: done"), std::string::npos);
+}
+
+TEST_F(PowerTest, TokenCallsRefuseWhatWindowsRefuses) {
+  LUID luid{};
+  EXPECT_FALSE(LookupPrivilegeValueW(nullptr, L"SeNoSuchPrivilege", &luid));
+  EXPECT_EQ(GetLastError(), ERROR_NO_SUCH_PRIVILEGE);
+  EXPECT_TRUE(LookupPrivilegeValueW(L"", L"seshutdownprivilege", &luid));
+  HANDLE token = nullptr;
+  EXPECT_FALSE(OpenProcessToken(nullptr, TOKEN_QUERY, &token));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_FALSE(AdjustTokenPrivileges(GetCurrentProcess(), TRUE, nullptr, 0, nullptr, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+
+  // The previous state reports the change, and needs room for it.
+  setenv("KV_ELEVATED", "1", 1);
+  TOKEN_PRIVILEGES wanted{1, {{luid, SE_PRIVILEGE_ENABLED}}};
+  TOKEN_PRIVILEGES previous{};
+  DWORD length = 0;
+  EXPECT_FALSE(AdjustTokenPrivileges(Token(), FALSE, &wanted, sizeof(DWORD), &previous, &length));
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(length, sizeof(TOKEN_PRIVILEGES));
+  EXPECT_TRUE(AdjustTokenPrivileges(Token(), FALSE, &wanted, sizeof(previous), &previous, &length));
+  EXPECT_EQ(previous.PrivilegeCount, 1u);
+  EXPECT_EQ(previous.Privileges[0].Attributes, 0u) << "it was disabled";
+}
+
+}  // namespace
+}  // namespace test
