@@ -58,7 +58,7 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPVOID securityAttributes);
 BOOL RemoveDirectoryW(LPCWSTR pathName);
 
 // DeleteFileW: ERROR_FILE_NOT_FOUND when missing, ERROR_ACCESS_DENIED for a
-// read-only file or a folder.
+// read-only file, a folder, or the program file of a running process.
 BOOL DeleteFileW(LPCWSTR fileName);
 
 // CopyFileW: the copy keeps the source's attributes and write time. Fails with

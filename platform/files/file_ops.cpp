@@ -89,7 +89,7 @@ BOOL DeleteFileW(LPCWSTR fileName) {
   if (!host) return FALSE;
   const std::optional<HostEntry> entry = ExistingEntry(*host);
   if (!entry) return FALSE;
-  if (entry->IsFolder() || entry->IsReadOnly()) return Fail(ERROR_ACCESS_DENIED);
+  if (entry->IsFolder() || entry->IsReadOnly() || IsRunningImage(*entry)) return Fail(ERROR_ACCESS_DENIED);
   if (::unlink(host->c_str()) != 0) return Fail(ErrorFromErrno(errno));
   return TRUE;
 }

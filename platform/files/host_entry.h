@@ -47,6 +47,9 @@ bool WriteHiddenSystem(const std::filesystem::path& path, DWORD bits);
 // Read-only as the host mode bits: no write bit for anyone.
 bool SetReadOnly(const std::filesystem::path& path, const HostEntry& entry, bool readOnly);
 
+// True while a process runs from this file (checked through /proc).
+bool IsRunningImage(const HostEntry& entry);
+
 // The Windows code of a host errno.
 DWORD ErrorFromErrno(int error);
 

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "base/text.h"
+#include "platform/files.h"
 #include "platform/last_error.h"
 #include "platform/process.h"
 #include "tests/daemon/daemon_fixture.h"
@@ -49,6 +50,16 @@ TEST_F(ProcessTest, WaitTimesOutInMachineTimeThenTerminateSetsTheExitCode) {
   EXPECT_EQ(code, STILL_ACTIVE);
   ASSERT_TRUE(TerminateProcess(information.hProcess, 42));
   EXPECT_EQ(Finish(information), 42u);
+}
+
+TEST_F(ProcessTest, ARunningProgramsFileCannotBeDeleted) {
+  const PROCESS_INFORMATION information = Start(L"--sleep 100000");
+  SetLastError(0);
+  EXPECT_FALSE(DeleteFileW(L"C:\\Tools\\print_args.exe"));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  ASSERT_TRUE(TerminateProcess(information.hProcess, 0));
+  Finish(information);
+  EXPECT_TRUE(DeleteFileW(L"C:\\Tools\\print_args.exe"));
 }
 
 TEST_F(ProcessTest, TerminatingAnEndedProcessIsRefused) {
