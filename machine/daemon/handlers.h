@@ -1,7 +1,7 @@
 // One handler per request kind of platform/daemon/protocol.h, each defined in
 // the file of the object kind it serves (processes.cpp, named_objects.cpp,
-// waits.cpp, session.cpp, services.cpp, power.cpp). The dispatch table is built
-// from the same list.
+// waits.cpp, session.cpp, services.cpp, power.cpp, windows.cpp). The dispatch
+// table is built from the same list.
 #pragma once
 
 #include <string>
@@ -26,6 +26,10 @@ struct Call {
   // long; handlers read every field, then check this before acting.
   bool Malformed() const { return !request.AtEnd(); }
 };
+
+// True when the client at the other end of `socket` has gone; blocking
+// handlers check it so a dead waiter does not hold the daemon.
+bool HungUp(int socket);
 
 #define KV_DAEMON_HANDLER(name) void Handle##name(Call& call);
 KV_DAEMON_REQUESTS(KV_DAEMON_HANDLER)

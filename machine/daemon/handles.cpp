@@ -42,12 +42,12 @@ uint32_t TryAcquire(Object& object, uint64_t client) {
   return kWaitTimeout;
 }
 
+}  // namespace
+
 bool HungUp(int socket) {
   pollfd entry{socket, POLLRDHUP, 0};
   return poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR));
 }
-
-}  // namespace
 
 void HandleWait(Call& call) {
   const uint32_t handle = call.request.U32();

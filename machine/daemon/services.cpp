@@ -106,11 +106,6 @@ void WriteStatus(Call& call, const std::string& name) {
   for (int field = 0; field < 7; ++field) call.reply.U32(field == 1 ? state : runtime.status[field]);
 }
 
-bool HungUp(int socket) {
-  pollfd entry{socket, POLLRDHUP, 0};
-  return poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR));
-}
-
 }  // namespace
 
 bool IsBuiltInService(const std::string& name) { return Lower(name) == kBuiltIn; }

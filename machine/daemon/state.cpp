@@ -43,6 +43,12 @@ void State::Disconnected(uint64_t client) {
 
 void State::EndProcess(uint64_t client) {
   connections.erase(client);
+  std::erase_if(windows, [&](const auto& entry) {
+    if (entry.second.pid != client) return false;
+    queues.erase(entry.second.thread);
+    return true;
+  });
+  changed.notify_all();  // senders waiting on those windows give up
   const auto table = handles.find(client);
   if (table == handles.end()) return;
   for (const auto& [number, object] : table->second) ReleaseOwnedBy(client, object);

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace kvdaemon {
@@ -55,6 +56,23 @@ struct ServiceRuntime {
   std::deque<uint32_t> controls;  // sent, not yet taken by the service's dispatcher
 };
 
+// A message in a thread's queue; a sent one carries the id its sender waits on.
+struct QueuedMessage {
+  uint32_t window = 0;
+  uint32_t message = 0;
+  int64_t wParam = 0;
+  int64_t lParam = 0;
+  uint64_t sendId = 0;
+};
+
+// A top-level window of the session.
+struct Window {
+  uint64_t pid = 0;
+  uint32_t thread = 0;
+  std::string className;
+  std::string title;
+};
+
 struct State {
   std::mutex mutex;
   std::condition_variable changed;      // notified whenever an object may have become signaled
@@ -66,6 +84,15 @@ struct State {
   std::map<std::string, ServiceRuntime> services;    // lower-case service name → its runtime
   double timeScale = 1.0;                            // machine time → real time
   std::string machineRoot;
+  // The desktop session: registered message numbers by upper-case name,
+  // top-level windows by handle, each thread's message queue, and the
+  // answers of sent messages (empty until the window's thread replies).
+  std::map<std::string, uint32_t> windowMessages;
+  std::map<uint32_t, Window> windows;
+  uint32_t nextWindow = 0x10010;
+  std::map<uint32_t, std::deque<QueuedMessage>> queues;
+  std::map<uint64_t, std::optional<int64_t>> answers;
+  uint64_t nextSendId = 1;
   int wakeFd = -1;  // written to make the server loop look at `running` again
   bool stopping = false;
 
@@ -77,9 +104,10 @@ struct State {
   // it was its last: its handles go and the mutexes it owned are released.
   void Connected(uint64_t client);
   void Disconnected(uint64_t client);
-  // Drops the process's handles and releases the mutexes it owned; called
-  // as it is reaped too, so a wait on the process sees its handles gone, as
-  // on Windows, however late its connections are seen closing.
+  // Drops the process's handles, windows and message queues and releases
+  // the mutexes it owned; called as it is reaped too, so a wait on the
+  // process sees its handles gone, as on Windows, however late its
+  // connections are seen closing.
   void EndProcess(uint64_t client);
   void ReleaseOwnedBy(uint64_t client, const std::shared_ptr<Object>& object);
 };

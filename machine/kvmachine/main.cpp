@@ -35,6 +35,13 @@ constexpr Command kCommands[] = {
     {"reboot", CmdReboot,
      "reboot\n"
      "      restart the machine: end its programs, restart its services, run the Run entries"},
+    {"windows", CmdWindows,
+     "windows\n"
+     "      list the top-level windows: handle, process id, class, title"},
+    {"send-message", CmdSendMessage,
+     "send-message NAME [--timeout MS]\n"
+     "      register the window message NAME and send it to every top-level window\n"
+     "      (a window that does not answer within MS of machine time, default 5000, is skipped)"},
 };
 
 int Usage(std::ostream& out, int code) {

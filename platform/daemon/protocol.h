@@ -18,7 +18,7 @@
 namespace platform::daemon {
 
 // Raised whenever a request's payload or meaning changes.
-constexpr uint32_t kProtocolVersion = 3;
+constexpr uint32_t kProtocolVersion = 4;
 
 // Frames above this size are corrupt; the daemon closes that client.
 constexpr uint32_t kMaxFrameSize = 1u << 20;
@@ -54,6 +54,23 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
 //   SetServiceStatus string service name, status
 //   Restart         (nothing) → (nothing), once the machine has restarted;
 //                   a caller the daemon started ends with the session
+//   RegisterWindowMessage string name → u32 message number
+//   CreateWindow    u32 thread, string class, string title → u32 window
+//   DestroyWindow   u32 window
+//   FindWindow      u32 flags (1: class given, 2: title given), string class,
+//                   string title → u32 window
+//   WindowThread    u32 window → u32 pid, u32 thread
+//   ListWindows     (nothing) → u32 count + (u32 window, u32 pid, u32 thread,
+//                   string class, string title) each
+//   PostMessage     u32 window, u32 message, i64 wParam, i64 lParam
+//   SendMessage     u32 sender thread, u32 window (0xFFFF: every top-level
+//                   window but the sender thread's), u32 message, i64 wParam,
+//                   i64 lParam, u32 milliseconds of machine time per window
+//                   → u32 windows that answered, i64 last result
+//   GetMessage      u32 thread, u32 milliseconds, u32 remove → u32 got, then
+//                   u32 window, u32 message, i64 wParam, i64 lParam, i64 send
+//                   id (0 for a posted message; otherwise answer it)
+//   ReplyMessage    i64 send id, i64 result
 #define KV_DAEMON_REQUESTS(X) \
   X(Hello)                    \
   X(CreateProcess)            \
@@ -76,7 +93,17 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
   X(ControlService)           \
   X(NextControl)              \
   X(SetServiceStatus)         \
-  X(Restart)
+  X(Restart)                  \
+  X(RegisterWindowMessage)    \
+  X(CreateWindow)             \
+  X(DestroyWindow)            \
+  X(FindWindow)               \
+  X(WindowThread)             \
+  X(ListWindows)              \
+  X(PostMessage)              \
+  X(SendMessage)              \
+  X(GetMessage)               \
+  X(ReplyMessage)
 
 enum class Request : uint16_t {
 #define KV_DAEMON_ENUM(name) name,

@@ -33,14 +33,7 @@ class PowerTest : public ServiceTest {
     RegCloseKey(key);
   }
 
-  void SetStart(const wchar_t* name, DWORD start) {
-    HKEY key = nullptr;
-    const std::wstring path = std::wstring(L"SYSTEM\\CurrentControlSet\\Services\\") + name;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(key, L"Start", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&start), 4),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
-  }
+  void SetStart(const wchar_t* name, DWORD start) { SetServiceDword(name, L"Start", start); }
 
   static HANDLE Token() {
     HANDLE token = nullptr;

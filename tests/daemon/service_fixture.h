@@ -33,14 +33,17 @@ class ServiceTest : public DaemonTest {
     return service;
   }
 
-  void SetFault(const wchar_t* name, DWORD fault) {
+  // Sets a DWORD of the service's registry key ("Start", "KvFault", …).
+  void SetServiceDword(const wchar_t* name, const wchar_t* valueName, DWORD value) {
     HKEY key = nullptr;
     const std::wstring path = std::wstring(L"SYSTEM\\CurrentControlSet\\Services\\") + name;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(key, L"KvFault", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&fault), 4),
+    ASSERT_EQ(RegSetValueExW(key, valueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4),
               ERROR_SUCCESS);
     RegCloseKey(key);
   }
+
+  void SetFault(const wchar_t* name, DWORD fault) { SetServiceDword(name, L"KvFault", fault); }
 
   // Polls (real time, the service runs on its own) until the state is `wanted`.
   DWORD WaitForState(SC_HANDLE service, DWORD wanted) {

@@ -1,0 +1,255 @@
+// The desktop session: registered window messages, top-level windows and the
+// message queue of each thread that has one. Window procedures live in the
+// processes; a sent message waits here until the window's thread takes it
+// from its queue, runs the procedure and replies.
+#include <poll.h>
+
+#include <chrono>
+#include <vector>
+
+#include "base/text.h"
+#include "machine/daemon/handlers.h"
+
+namespace kvdaemon {
+namespace {
+
+constexpr uint32_t kInvalidParameter = 87;     // ERROR_INVALID_PARAMETER
+constexpr uint32_t kInvalidWindow = 1400;      // ERROR_INVALID_WINDOW_HANDLE
+constexpr uint32_t kNotEnoughQuota = 1816;     // ERROR_NOT_ENOUGH_QUOTA
+constexpr uint32_t kFirstRegistered = 0xC000;  // registered messages take 0xC000–0xFFFF
+constexpr uint32_t kBroadcast = 0xFFFF;        // HWND_BROADCAST
+constexpr uint32_t kInfinite = 0xFFFFFFFF;
+constexpr auto kHangUpCheck = std::chrono::milliseconds(50);
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point Deadline(const State& state, uint32_t milliseconds) {
+  if (milliseconds == kInfinite) return Clock::time_point::max();
+  return Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                            std::chrono::duration<double, std::milli>(milliseconds * state.timeScale));
+}
+
+// Sleeps until the state changes, the deadline passes or a moment has gone
+// by; false when the waiting client has gone or the daemon stops.
+bool WaitAWhile(Call& call, std::unique_lock<std::mutex>& lock, Clock::time_point deadline) {
+  const auto now = Clock::now();
+  call.state.changed.wait_until(lock, deadline - now < kHangUpCheck ? deadline : now + kHangUpCheck);
+  return !call.state.stopping && !HungUp(call.socket);
+}
+
+// Windows compares message names, class names and titles without regard to case.
+std::string Folded(const std::string& text) {
+  std::wstring wide = base::Utf8ToWide(text);
+  for (wchar_t& c : wide) c = base::UpcaseChar(c);
+  return base::WideToUtf8(wide);
+}
+
+// Queues `message` for `window`'s thread and waits for the answer; nullopt
+// when the thread did not reply in time or the window went away.
+std::optional<int64_t> SendTo(Call& call, std::unique_lock<std::mutex>& lock, uint32_t window,
+                              QueuedMessage message, Clock::time_point deadline) {
+  State& state = call.state;
+  const uint32_t thread = state.windows.at(window).thread;
+  message.window = window;
+  message.sendId = state.nextSendId++;
+  state.queues[thread].push_back(message);
+  state.answers[message.sendId];
+  state.changed.notify_all();
+  bool waiting = true;
+  while (!state.answers[message.sendId] && state.windows.count(window) && Clock::now() < deadline &&
+         waiting) {
+    waiting = WaitAWhile(call, lock, deadline);
+  }
+  auto answer = state.answers[message.sendId];
+  state.answers.erase(message.sendId);
+  // A message the hung thread never took is not delivered later.
+  if (const auto queue = state.queues.find(thread); queue != state.queues.end()) {
+    std::erase_if(queue->second,
+                  [&](const QueuedMessage& queued) { return queued.sendId == message.sendId; });
+    if (queue->second.empty()) state.queues.erase(queue);
+  }
+  return answer;
+}
+
+}  // namespace
+
+void HandleRegisterWindowMessage(Call& call) {
+  const std::string name = call.request.String();
+  if (call.Malformed()) return;
+  if (name.empty()) {
+    call.status = kInvalidParameter;
+    return;
+  }
+  std::lock_guard lock(call.state.mutex);
+  auto& messages = call.state.windowMessages;
+  const std::string key = Folded(name);
+  auto entry = messages.find(key);
+  if (entry == messages.end()) {
+    if (messages.size() > 0xFFFF - kFirstRegistered) {
+      call.status = kNotEnoughQuota;
+      return;
+    }
+    entry = messages.emplace(key, kFirstRegistered + static_cast<uint32_t>(messages.size())).first;
+  }
+  call.reply.U32(entry->second);
+}
+
+void HandleCreateWindow(Call& call) {
+  Window window;
+  window.pid = call.client;
+  window.thread = call.request.U32();
+  window.className = call.request.String();
+  window.title = call.request.String();
+  if (call.Malformed()) return;
+  if (window.className.empty() || window.thread == 0) {
+    call.status = kInvalidParameter;
+    return;
+  }
+  std::lock_guard lock(call.state.mutex);
+  const uint32_t handle = call.state.nextWindow;
+  call.state.nextWindow += 2;  // window handles are even, as on Windows
+  call.state.windows.emplace(handle, std::move(window));
+  call.reply.U32(handle);
+}
+
+void HandleDestroyWindow(Call& call) {
+  const uint32_t handle = call.request.U32();
+  if (call.Malformed()) return;
+  std::lock_guard lock(call.state.mutex);
+  const auto window = call.state.windows.find(handle);
+  // Only the owning process destroys its windows.
+  if (window == call.state.windows.end() || window->second.pid != call.client) {
+    call.status = kInvalidWindow;
+    return;
+  }
+  call.state.windows.erase(window);
+  call.state.changed.notify_all();
+}
+
+void HandleFindWindow(Call& call) {
+  const uint32_t flags = call.request.U32();
+  const std::string className = Folded(call.request.String());
+  const std::string title = Folded(call.request.String());
+  if (call.Malformed()) return;
+  std::lock_guard lock(call.state.mutex);
+  for (const auto& [handle, window] : call.state.windows) {
+    if ((flags & 1) && Folded(window.className) != className) continue;
+    if ((flags & 2) && Folded(window.title) != title) continue;
+    call.reply.U32(handle);
+    return;
+  }
+  call.status = kInvalidWindow;  // FindWindowW gives NULL
+}
+
+void HandleWindowThread(Call& call) {
+  const uint32_t handle = call.request.U32();
+  if (call.Malformed()) return;
+  std::lock_guard lock(call.state.mutex);
+  const auto window = call.state.windows.find(handle);
+  if (window == call.state.windows.end()) {
+    call.status = kInvalidWindow;
+    return;
+  }
+  call.reply.U32(static_cast<uint32_t>(window->second.pid)).U32(window->second.thread);
+}
+
+void HandleListWindows(Call& call) {
+  if (call.Malformed()) return;
+  std::lock_guard lock(call.state.mutex);
+  call.reply.U32(static_cast<uint32_t>(call.state.windows.size()));
+  for (const auto& [handle, window] : call.state.windows) {
+    call.reply.U32(handle).U32(static_cast<uint32_t>(window.pid)).U32(window.thread);
+    call.reply.String(window.className).String(window.title);
+  }
+}
+
+void HandlePostMessage(Call& call) {
+  QueuedMessage message;
+  message.window = call.request.U32();
+  message.message = call.request.U32();
+  message.wParam = call.request.I64();
+  message.lParam = call.request.I64();
+  if (call.Malformed()) return;
+  std::lock_guard lock(call.state.mutex);
+  const auto window = call.state.windows.find(message.window);
+  if (window == call.state.windows.end()) {
+    call.status = kInvalidWindow;
+    return;
+  }
+  call.state.queues[window->second.thread].push_back(message);
+  call.state.changed.notify_all();
+}
+
+void HandleSendMessage(Call& call) {
+  const uint32_t sender = call.request.U32();
+  const uint32_t target = call.request.U32();
+  QueuedMessage message;
+  message.message = call.request.U32();
+  message.wParam = call.request.I64();
+  message.lParam = call.request.I64();
+  const uint32_t milliseconds = call.request.U32();
+  if (call.Malformed()) return;
+  std::unique_lock lock(call.state.mutex);
+  std::vector<uint32_t> targets;
+  if (target == kBroadcast) {
+    // The sender calls its own thread's windows itself.
+    for (const auto& [handle, window] : call.state.windows) {
+      if (window.pid != call.client || window.thread != sender) targets.push_back(handle);
+    }
+  } else if (call.state.windows.count(target)) {
+    targets.push_back(target);
+  } else {
+    call.status = kInvalidWindow;
+    return;
+  }
+  // Each window gets the whole time-out; a hung one is skipped after it.
+  uint32_t answered = 0;
+  int64_t result = 0;
+  for (const uint32_t window : targets) {
+    if (!call.state.windows.count(window)) continue;
+    if (const auto answer = SendTo(call, lock, window, message, Deadline(call.state, milliseconds))) {
+      ++answered;
+      result = *answer;
+    }
+  }
+  call.reply.U32(answered).I64(result);
+}
+
+void HandleGetMessage(Call& call) {
+  const uint32_t thread = call.request.U32();
+  const uint32_t milliseconds = call.request.U32();
+  const bool remove = call.request.U32() != 0;
+  if (call.Malformed()) return;
+  std::unique_lock lock(call.state.mutex);
+  const auto deadline = Deadline(call.state, milliseconds);
+  for (;;) {
+    const auto queue = call.state.queues.find(thread);
+    if (queue != call.state.queues.end()) {
+      const QueuedMessage message = queue->second.front();
+      // A sent message is always taken: its sender waits for the answer.
+      if (remove || message.sendId != 0) queue->second.pop_front();
+      if (queue->second.empty()) call.state.queues.erase(queue);  // a queue exists while it holds messages
+      call.reply.U32(1).U32(message.window).U32(message.message).I64(message.wParam).I64(message.lParam);
+      call.reply.I64(static_cast<int64_t>(message.sendId));
+      return;
+    }
+    if (Clock::now() >= deadline || !WaitAWhile(call, lock, deadline)) {
+      call.reply.U32(0);
+      return;
+    }
+  }
+}
+
+void HandleReplyMessage(Call& call) {
+  const uint64_t sendId = static_cast<uint64_t>(call.request.I64());
+  const int64_t result = call.request.I64();
+  if (call.Malformed()) return;
+  std::lock_guard lock(call.state.mutex);
+  // The sender may have given up already; the answer is then dropped.
+  if (const auto answer = call.state.answers.find(sendId); answer != call.state.answers.end()) {
+    answer->second = result;
+    call.state.changed.notify_all();
+  }
+}
+
+}  // namespace kvdaemon

@@ -1,0 +1,235 @@
+// The client side of platform/session.h: window procedures and the quit flag
+// live here, everything the other processes see lives in kvmachined.
+#include <unistd.h>
+
+#include <map>
+#include <mutex>
+
+#include "base/text.h"
+#include "platform/daemon/client.h"
+#include "platform/last_error.h"
+#include "platform/session.h"
+
+using platform::daemon::Reader;
+using platform::daemon::Request;
+using platform::daemon::Writer;
+
+namespace {
+
+constexpr DWORD kInfinite = 0xFFFFFFFF;
+
+// The windows this process made: their procedures and threads.
+struct LocalWindow {
+  WNDPROC procedure;
+  DWORD thread;
+};
+std::mutex localMutex;
+std::map<HWND, LocalWindow> localWindows;
+
+// PostQuitMessage is a flag of the thread, seen once its queue is empty.
+thread_local bool quitPosted = false;
+thread_local int quitCode = 0;
+
+DWORD ThreadId() { return static_cast<DWORD>(gettid()); }
+uint32_t FromWindow(HWND window) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window)); }
+HWND ToWindow(uint32_t window) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(window)); }
+
+// The procedure of one of this thread's windows, else nullptr.
+WNDPROC OwnProcedure(HWND window) {
+  std::lock_guard lock(localMutex);
+  const auto entry = localWindows.find(window);
+  return entry != localWindows.end() && entry->second.thread == ThreadId() ? entry->second.procedure
+                                                                           : nullptr;
+}
+
+LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  WNDPROC procedure = nullptr;
+  {
+    std::lock_guard lock(localMutex);
+    if (const auto entry = localWindows.find(window); entry != localWindows.end())
+      procedure = entry->second.procedure;
+  }
+  return procedure ? procedure(window, message, wParam, lParam) : 0;
+}
+
+platform::daemon::Reply Ask(Request kind, const Writer& request) {
+  auto reply = platform::daemon::Call(kind, request);
+  SetLastError(reply.status);
+  return reply;
+}
+
+// Takes the next posted message of this thread, answering sent ones first.
+// 1: got one, 0: WM_QUIT, -1: failure, 2: nothing within `milliseconds`.
+int Receive(MSG* message, DWORD milliseconds, bool remove) {
+  if (!message) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  for (;;) {
+    Writer request;
+    request.U32(ThreadId()).U32(quitPosted ? 0 : milliseconds).U32(remove ? 1 : 0);
+    const auto reply = Ask(Request::GetMessage, request);
+    if (reply.status != ERROR_SUCCESS) return -1;
+    Reader reader(reply.payload);
+    if (reader.U32() == 0) {
+      if (!quitPosted) return 2;
+      *message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode), 0, 0, {0, 0}};
+      if (remove) quitPosted = false;
+      return 0;
+    }
+    const HWND window = ToWindow(reader.U32());
+    const UINT number = reader.U32();
+    const auto wParam = static_cast<WPARAM>(reader.I64());
+    const auto lParam = static_cast<LPARAM>(reader.I64());
+    const int64_t sendId = reader.I64();
+    if (sendId == 0) {
+      *message = MSG{window, number, wParam, lParam, 0, {0, 0}};
+      return 1;
+    }
+    Writer answer;
+    answer.I64(sendId).I64(CallProcedure(window, number, wParam, lParam));
+    Ask(Request::ReplyMessage, answer);
+  }
+}
+
+}  // namespace
+
+UINT RegisterWindowMessageW(LPCWSTR name) {
+  if (!name || !*name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  Writer request;
+  request.String(base::WideToUtf8(name));
+  const auto reply = Ask(Request::RegisterWindowMessage, request);
+  return reply.status == ERROR_SUCCESS ? Reader(reply.payload).U32() : 0;
+}
+
+BOOL DestroyWindow(HWND window) {
+  Writer request;
+  request.U32(FromWindow(window));
+  if (Ask(Request::DestroyWindow, request).status != ERROR_SUCCESS) return FALSE;
+  std::lock_guard lock(localMutex);
+  localWindows.erase(window);
+  return TRUE;
+}
+
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+  Writer request;
+  request.U32((className ? 1 : 0) | (windowName ? 2 : 0));
+  request.String(className ? base::WideToUtf8(className) : "")
+      .String(windowName ? base::WideToUtf8(windowName) : "");
+  const auto reply = Ask(Request::FindWindow, request);
+  return reply.status == ERROR_SUCCESS ? ToWindow(Reader(reply.payload).U32()) : nullptr;
+}
+
+DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
+  Writer request;
+  request.U32(FromWindow(window));
+  const auto reply = Ask(Request::WindowThread, request);
+  if (reply.status != ERROR_SUCCESS) return 0;
+  Reader reader(reply.payload);
+  const DWORD pid = reader.U32();
+  if (processId) *processId = pid;
+  return reader.U32();
+}
+
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Writer request;
+  request.U32(FromWindow(window)).U32(message).I64(static_cast<int64_t>(wParam)).I64(lParam);
+  return Ask(Request::PostMessage, request).status == ERROR_SUCCESS;
+}
+
+LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT, UINT timeout,
+                            PDWORD_PTR result) {
+  if (const WNDPROC own = OwnProcedure(window)) {
+    const LRESULT answer = own(window, message, wParam, lParam);
+    if (result) *result = static_cast<DWORD_PTR>(answer);
+    return TRUE;
+  }
+  if (window == HWND_BROADCAST) {
+    std::map<HWND, LocalWindow> own;
+    {
+      std::lock_guard lock(localMutex);
+      own = localWindows;
+    }
+    for (const auto& [handle, local] : own) {
+      if (local.thread == ThreadId()) local.procedure(handle, message, wParam, lParam);
+    }
+  }
+  Writer request;
+  request.U32(ThreadId()).U32(FromWindow(window)).U32(message).I64(static_cast<int64_t>(wParam)).I64(lParam);
+  request.U32(timeout);
+  const auto reply = Ask(Request::SendMessage, request);
+  if (reply.status != ERROR_SUCCESS) return 0;
+  Reader reader(reply.payload);
+  const uint32_t answered = reader.U32();
+  const int64_t answer = reader.I64();
+  if (result) *result = static_cast<DWORD_PTR>(answer);
+  if (window != HWND_BROADCAST && answered == 0) {
+    SetLastError(ERROR_TIMEOUT);
+    return 0;
+  }
+  return TRUE;
+}
+
+BOOL GetMessageW(LPMSG message, HWND, UINT, UINT) {
+  const int got = Receive(message, kInfinite, true);
+  return got == 2 ? -1 : got;
+}
+
+BOOL PeekMessageW(LPMSG message, HWND, UINT, UINT, UINT removeFlags) {
+  const int got = Receive(message, 0, (removeFlags & PM_REMOVE) != 0);
+  return got == 0 || got == 1;  // WM_QUIT is a message here
+}
+
+LRESULT DispatchMessageW(const MSG* message) {
+  if (!message || !message->hwnd) return 0;
+  return CallProcedure(message->hwnd, message->message, message->wParam, message->lParam);
+}
+
+void PostQuitMessage(int exitCode) {
+  quitPosted = true;
+  quitCode = exitCode;
+}
+
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM) {
+  if (message == WM_CLOSE) DestroyWindow(window);
+  return 0;
+}
+
+namespace platform {
+
+HWND CreateTopLevelWindow(LPCWSTR className, LPCWSTR title, WNDPROC procedure) {
+  if (!className || !*className || !procedure) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  Writer request;
+  request.U32(ThreadId()).String(base::WideToUtf8(className)).String(title ? base::WideToUtf8(title) : "");
+  const auto reply = Ask(Request::CreateWindow, request);
+  if (reply.status != ERROR_SUCCESS) return nullptr;
+  const HWND window = ToWindow(Reader(reply.payload).U32());
+  std::lock_guard lock(localMutex);
+  localWindows[window] = LocalWindow{procedure, ThreadId()};
+  return window;
+}
+
+std::vector<WindowInfo> TopLevelWindows() {
+  std::vector<WindowInfo> windows;
+  const auto reply = Ask(Request::ListWindows, Writer());
+  if (reply.status != ERROR_SUCCESS) return windows;
+  Reader reader(reply.payload);
+  for (uint32_t count = reader.U32(); count > 0 && reader.Ok(); --count) {
+    WindowInfo info;
+    info.window = ToWindow(reader.U32());
+    info.processId = reader.U32();
+    info.threadId = reader.U32();
+    info.className = base::Utf8ToWide(reader.String());
+    info.title = base::Utf8ToWide(reader.String());
+    windows.push_back(std::move(info));
+  }
+  return windows;
+}
+
+}  // namespace platform

@@ -1,0 +1,105 @@
+// The desktop session: registered window messages, top-level windows and
+// message queues, kept by kvmachined for every process of the machine.
+//
+// A top-level window is made with platform::CreateTopLevelWindow (class name,
+// title and window procedure; the component library builds on it) and
+// belongs to the calling thread, whose queue receives its messages. Sent
+// messages are answered while that thread is in GetMessageW or PeekMessageW,
+// as on Windows; a thread that does not pump is hung and senders time out.
+// Window procedures run in their own process only. Message filters of
+// GetMessageW/PeekMessageW are not supported (pass nullptr, 0, 0).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/win_types.h"
+
+using WPARAM = uintptr_t;
+using LPARAM = intptr_t;
+using LRESULT = intptr_t;
+using DWORD_PTR = uintptr_t;
+using PDWORD_PTR = DWORD_PTR*;
+using WNDPROC = LRESULT (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+struct POINT {
+  LONG x;
+  LONG y;
+};
+
+struct MSG {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time;
+  POINT pt;
+};
+using LPMSG = MSG*;
+
+inline const HWND HWND_BROADCAST = reinterpret_cast<HWND>(0xFFFF);
+
+constexpr UINT WM_NULL = 0x0000;
+constexpr UINT WM_DESTROY = 0x0002;
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_USER = 0x0400;
+
+constexpr UINT PM_NOREMOVE = 0x0000;
+constexpr UINT PM_REMOVE = 0x0001;
+
+constexpr UINT SMTO_NORMAL = 0x0000;
+constexpr UINT SMTO_BLOCK = 0x0001;
+constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
+
+constexpr DWORD ERROR_TIMEOUT = 1460;
+constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
+
+// The same name (compared without regard to case) gives the same number,
+// 0xC000–0xFFFF, in every process of the machine; 0 for an empty name.
+UINT RegisterWindowMessageW(LPCWSTR name);
+
+BOOL DestroyWindow(HWND window);
+// Either may be nullptr (any); nullptr when no top-level window matches.
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
+// The window's thread id, and its process id in `processId`; 0 for a window
+// that does not exist.
+DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
+
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// To one window or, with HWND_BROADCAST, to every top-level window in turn;
+// each has `timeout` ms of machine time to answer. A window that does not is
+// skipped (a broadcast goes on); sent to it alone, the call gives 0 with
+// ERROR_TIMEOUT. `result` gets the (last) answer. A thread's own windows are
+// called directly.
+LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
+                            PDWORD_PTR result);
+
+// Waits for a posted message, answering sent ones meanwhile; 0 for WM_QUIT,
+// -1 on failure.
+BOOL GetMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax);
+// Like GetMessageW without waiting; FALSE when nothing was posted.
+BOOL PeekMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
+LRESULT DispatchMessageW(const MSG* message);
+void PostQuitMessage(int exitCode);
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+namespace platform {
+
+// A top-level window of the calling thread; nullptr (last-error set) when
+// `className` is empty or the daemon cannot be reached.
+HWND CreateTopLevelWindow(LPCWSTR className, LPCWSTR title, WNDPROC procedure);
+
+struct WindowInfo {
+  HWND window;
+  DWORD processId;
+  DWORD threadId;
+  std::wstring className;
+  std::wstring title;
+};
+
+// Every top-level window of the session, oldest first.
+std::vector<WindowInfo> TopLevelWindows();
+
+}  // namespace platform

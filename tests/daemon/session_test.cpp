@@ -1,0 +1,182 @@
+// The desktop session across processes: registered messages, top-level
+// windows, sent and posted messages, and the kvmachine commands on them.
+#include "platform/session.h"
+
+#include <chrono>
+#include <thread>
+
+#include "base/text.h"
+#include "platform/last_error.h"
+#include "platform/sync.h"
+#include "tests/daemon/daemon_fixture.h"
+#include "tests/support/run_tool.h"
+
+namespace {
+
+constexpr wchar_t kExitMessage[] = L"WM_KVN72xxAPP_EXIT";
+
+class SessionTest : public test::DaemonTest {
+ protected:
+  SessionTest() {
+    std::filesystem::copy_file(std::filesystem::path(KV_BIN_DIR) / "window_app",
+                               machine_.DriveC() / "Tools/window_app.exe");
+  }
+
+  // Starts window_app with a window of `className` and waits until it exists.
+  PROCESS_INFORMATION StartApp(const std::wstring& className, const std::wstring& title, bool hang = false) {
+    std::wstring line = L"C:\\Tools\\window_app.exe " + className + L" \"" + title + L"\" " + kExitMessage +
+                        (hang ? L" --hang" : L"");
+    PROCESS_INFORMATION information{};
+    EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                               &information))
+        << "error " << GetLastError();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!FindWindowW(className.c_str(), nullptr) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_NE(FindWindowW(className.c_str(), nullptr), nullptr)
+        << "no window " << base::WideToUtf8(className);
+    return information;
+  }
+
+  static DWORD ExitCode(HANDLE process) {
+    DWORD code = 0xDEAD;
+    EXPECT_TRUE(GetExitCodeProcess(process, &code));
+    return code;
+  }
+
+  void Kill(const PROCESS_INFORMATION& information) {
+    EXPECT_TRUE(TerminateProcess(information.hProcess, 1));
+    Finish(information);
+  }
+};
+
+TEST_F(SessionTest, RegisteredMessagesAreOneNumberPerNameForTheWholeMachine) {
+  const UINT number = RegisterWindowMessageW(kExitMessage);
+  EXPECT_GE(number, 0xC000u);
+  EXPECT_LE(number, 0xFFFFu);
+  EXPECT_EQ(RegisterWindowMessageW(L"wm_kvn72XXapp_exit"), number);
+  EXPECT_EQ(RegisterWindowMessageW(L"Fenster_Öffnen"), RegisterWindowMessageW(L"FENSTER_öFFNEN"));
+  const UINT other = RegisterWindowMessageW(L"TaskbarCreated");
+  EXPECT_GE(other, 0xC000u);
+  EXPECT_NE(other, number);
+  EXPECT_EQ(RegisterWindowMessageW(L""), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+  // The other process registered the name on its own; only the same number
+  // makes it answer and quit.
+  const auto app = StartApp(L"KvAppClass", L"App");
+  DWORD_PTR result = 0;
+  ASSERT_TRUE(
+      SendMessageTimeoutW(FindWindowW(L"KvAppClass", nullptr), number, 0, 0, SMTO_NORMAL, 100000, &result));
+  EXPECT_EQ(result, 72u);
+  EXPECT_EQ(Finish(app), 0u);
+}
+
+TEST_F(SessionTest, BroadcastReachesEveryPumpingWindowAndSkipsAHungOne) {
+  const auto hung = StartApp(L"KvHungClass", L"Hung", true);
+  const auto first = StartApp(L"KvFirstClass", L"First");
+  const auto second = StartApp(L"KvSecondClass", L"Second");
+  const UINT number = RegisterWindowMessageW(kExitMessage);
+
+  // 30 s of machine time is 0.3 s here: the hung window costs that, no more.
+  const auto started = std::chrono::steady_clock::now();
+  DWORD_PTR result = 0;
+  EXPECT_TRUE(
+      SendMessageTimeoutW(HWND_BROADCAST, number, 0, 0, SMTO_ABORTIFHUNG | SMTO_NORMAL, 30000, &result));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_EQ(result, 72u);
+  EXPECT_EQ(Finish(first), 0u);
+  EXPECT_EQ(Finish(second), 0u);
+  EXPECT_EQ(ExitCode(hung.hProcess), STILL_ACTIVE);
+
+  // Sent to the hung window alone, the call fails with a time-out.
+  SetLastError(0);
+  EXPECT_FALSE(
+      SendMessageTimeoutW(FindWindowW(L"KvHungClass", nullptr), number, 0, 0, SMTO_NORMAL, 1000, &result));
+  EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+  Kill(hung);
+  EXPECT_EQ(FindWindowW(L"KvHungClass", nullptr), nullptr) << "a window outlived its process";
+}
+
+TEST_F(SessionTest, FindWindowMatchesClassAndTitleWithoutCase) {
+  const auto app = StartApp(L"KvFindClass", L"Find Me");
+  const HWND window = FindWindowW(L"KvFindClass", nullptr);
+  struct Case {
+    const wchar_t* className;
+    const wchar_t* title;
+    bool found;
+  };
+  const Case cases[] = {
+      {L"kvfindclass", nullptr, true},   {nullptr, L"FIND ME", true},   {L"KvFindClass", L"Find Me", true},
+      {L"KvFindClass", L"Other", false}, {L"Other", L"Find Me", false}, {L"KvFind", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindWindowW(c.className, c.title), c.found ? window : nullptr)
+        << base::WideToUtf8(c.className ? c.className : L"(any)") << " / "
+        << base::WideToUtf8(c.title ? c.title : L"(any)");
+  }
+  DWORD pid = 0;
+  EXPECT_NE(GetWindowThreadProcessId(window, &pid), 0u);
+  EXPECT_EQ(pid, app.dwProcessId);
+  EXPECT_EQ(GetWindowThreadProcessId(reinterpret_cast<HWND>(0x1234), &pid), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  Kill(app);
+}
+
+// Posted messages reach the window procedure through the thread's own pump;
+// the quit flag ends it once the queue is empty.
+LRESULT CountingProcedure(HWND, UINT message, WPARAM wParam, LPARAM) {
+  return message == WM_USER ? static_cast<LRESULT>(wParam) * 2 : 0;
+}
+
+TEST_F(SessionTest, OwnWindowPumpsPostedMessagesUntilQuit) {
+  const HWND window = platform::CreateTopLevelWindow(L"KvOwnClass", L"Own", CountingProcedure);
+  ASSERT_NE(window, nullptr);
+  DWORD pid = 0;
+  EXPECT_EQ(GetWindowThreadProcessId(window, &pid), static_cast<DWORD>(gettid()));
+  EXPECT_EQ(pid, static_cast<DWORD>(getpid()));
+
+  DWORD_PTR result = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(window, WM_USER, 21, 0, SMTO_NORMAL, 10, &result));  // called directly
+  EXPECT_EQ(result, 42u);
+
+  MSG message{};
+  EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  ASSERT_TRUE(PostMessageW(window, WM_USER, 5, 7));
+  EXPECT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE));
+  PostQuitMessage(3);
+  ASSERT_EQ(GetMessageW(&message, nullptr, 0, 0), TRUE);  // posted before the quit
+  EXPECT_EQ(message.hwnd, window);
+  EXPECT_EQ(message.lParam, 7);
+  EXPECT_EQ(DispatchMessageW(&message), 10);
+  EXPECT_EQ(GetMessageW(&message, nullptr, 0, 0), FALSE);
+  EXPECT_EQ(message.message, WM_QUIT);
+  EXPECT_EQ(message.wParam, 3u);
+
+  EXPECT_TRUE(DestroyWindow(window));
+  EXPECT_EQ(FindWindowW(L"KvOwnClass", nullptr), nullptr);
+  EXPECT_FALSE(PostMessageW(window, WM_USER, 0, 0));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+}
+
+TEST_F(SessionTest, KvmachineListsWindowsAndBroadcastsARegisteredMessage) {
+  const auto app = StartApp(L"KvToolClass", L"Tool Window");
+  const test::ToolResult list = test::RunKvmachineOn(machine_.Root(), {"windows"});
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_NE(list.out.find("  " + std::to_string(app.dwProcessId) + "  KvToolClass  \"Tool Window\"\n"),
+            std::string::npos)
+      << list.out;
+  EXPECT_EQ(list.out.rfind("0x", 0), 0u) << list.out;
+
+  const test::ToolResult send =
+      test::RunKvmachineOn(machine_.Root(), {"send-message", "WM_KVN72xxAPP_EXIT", "--timeout", "100000"});
+  EXPECT_EQ(send.exitCode, 0) << send.err;
+  EXPECT_EQ(Finish(app), 0u);
+  EXPECT_EQ(test::RunKvmachineOn(machine_.Root(), {"windows"}).out, "");
+
+  EXPECT_EQ(test::RunKvmachineOn(machine_.Root(), {"send-message"}).exitCode, 1);
+  EXPECT_EQ(test::RunKvmachineOn(machine_.Root(), {"send-message", "X", "--timeout", "soon"}).exitCode, 1);
+}
+
+}  // namespace
