@@ -1,7 +1,11 @@
 // Round trips to kvmachined: what every kernel-object call of a program costs.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/services.h"
+#include "platform/session.h"
 #include "platform/sync.h"
 #include "tests/support/test_machine.h"
 
@@ -45,5 +49,26 @@ void BM_ServiceStatusQuery(benchmark::State& state) {
   CloseServiceHandle(manager);
 }
 BENCHMARK(BM_ServiceStatusQuery)->Repetitions(5)->ReportAggregatesOnly(true);
+
+LRESULT Answer(HWND, UINT, WPARAM, LPARAM) { return 1; }
+
+// A sent message answered by another thread's window: what closing the
+// panel with "WM_KVN72xxAPP_EXIT" costs per window.
+void BM_SendMessageRoundTrip(benchmark::State& state) {
+  test::TestMachine machine;
+  std::atomic<HWND> window{nullptr};
+  std::thread pump([&] {
+    window = platform::CreateTopLevelWindow(L"KvBench", L"bench", Answer);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  });
+  while (!window) std::this_thread::yield();
+  const UINT code = RegisterWindowMessageW(L"WM_KVN72xxAPP_EXIT");
+  DWORD_PTR result = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(SendMessageTimeoutW(window, code, 0, 0, 0, 100, &result));
+  PostMessageW(window, WM_QUIT, 0, 0);
+  pump.join();
+}
+BENCHMARK(BM_SendMessageRoundTrip)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

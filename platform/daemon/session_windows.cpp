@@ -84,7 +84,7 @@ int Receive(MSG* message, DWORD milliseconds, bool remove) {
     const int64_t sendId = reader.I64();
     if (sendId == 0) {
       *message = MSG{window, number, wParam, lParam, 0, {0, 0}};
-      return 1;
+      return number == WM_QUIT ? 0 : 1;  // a posted WM_QUIT ends a message loop too
     }
     Writer answer;
     answer.I64(sendId).I64(CallProcedure(window, number, wParam, lParam));

@@ -2,6 +2,7 @@
 // windows, sent and posted messages, and the kvmachine commands on them.
 #include "platform/session.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -158,6 +159,23 @@ TEST_F(SessionTest, OwnWindowPumpsPostedMessagesUntilQuit) {
   EXPECT_EQ(FindWindowW(L"KvOwnClass", nullptr), nullptr);
   EXPECT_FALSE(PostMessageW(window, WM_USER, 0, 0));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+}
+
+LRESULT AnswerSeven(HWND, UINT, WPARAM, LPARAM) { return 7; }
+
+TEST_F(SessionTest, AnotherThreadsWindowAnswersAndAPostedQuitEndsItsLoop) {
+  std::atomic<HWND> window{nullptr};
+  std::thread pump([&] {
+    window = platform::CreateTopLevelWindow(L"KvPump", L"pump", AnswerSeven);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  });
+  while (!window) std::this_thread::yield();
+  DWORD_PTR result = 0;
+  EXPECT_NE(SendMessageTimeoutW(window, RegisterWindowMessageW(L"KvPing"), 0, 0, 0, 1000, &result), 0);
+  EXPECT_EQ(result, 7u);
+  ASSERT_TRUE(PostMessageW(window, WM_QUIT, 0, 0));
+  pump.join();  // hangs if GetMessageW does not end on a posted WM_QUIT
 }
 
 TEST_F(SessionTest, KvmachineListsWindowsAndBroadcastsARegisteredMessage) {
