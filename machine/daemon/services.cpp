@@ -103,6 +103,8 @@ void WriteStatus(Call& call, const std::string& name) {
   uint32_t state = runtime.status[1];
   if (runtime.fault == 1 && state == SERVICE_RUNNING) state = SERVICE_START_PENDING;
   if (runtime.fault == 2 && runtime.stopRequested && state == SERVICE_STOPPED) state = SERVICE_STOP_PENDING;
+  // Reported stopped while its process is still ending: not startable yet, so not stopped yet.
+  if (state == SERVICE_STOPPED && runtime.process) state = SERVICE_STOP_PENDING;
   for (int field = 0; field < 7; ++field) call.reply.U32(field == 1 ? state : runtime.status[field]);
 }
 

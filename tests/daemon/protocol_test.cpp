@@ -169,15 +169,17 @@ TEST_F(ProtocolTest, OtherProtocolVersionIsRefusedWithAFix) {
 // own children between their fork and exec, which still look like it.
 std::set<int> DaemonsOf(const std::filesystem::path& root) {
   std::map<int, int> parents;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+  // Processes come and go while we look: a vanished one is simply skipped.
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::ifstream in(entry->path() / "cmdline", std::ios::binary);
     const std::string line{std::istreambuf_iterator<char>(in), {}};
     if (line.find("kvmachined") != 0 || line.find(root.string()) == std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string pid, name, state;
-    int parent = 0;
-    stat >> pid >> name >> state >> parent;
-    parents[std::stoi(pid)] = parent;
+    std::ifstream stat(entry->path() / "stat");
+    int pid = 0, parent = 0;
+    std::string name, state;
+    if (stat >> pid >> name >> state >> parent) parents[pid] = parent;
   }
   std::set<int> pids;
   for (const auto& [pid, parent] : parents) {
