@@ -31,6 +31,10 @@ struct Call {
 // handlers check it so a dead waiter does not hold the daemon.
 bool HungUp(int socket);
 
+// The client's object behind `handle` when it is of `kind`; otherwise nullptr
+// with the call's status set to ERROR_INVALID_HANDLE.
+std::shared_ptr<Object> Lookup(Call& call, uint32_t handle, ObjectKind kind);
+
 #define KV_DAEMON_HANDLER(name) void Handle##name(Call& call);
 KV_DAEMON_REQUESTS(KV_DAEMON_HANDLER)
 #undef KV_DAEMON_HANDLER

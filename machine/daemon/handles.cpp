@@ -44,6 +44,15 @@ uint32_t TryAcquire(Object& object, uint64_t client) {
 
 }  // namespace
 
+std::shared_ptr<Object> Lookup(Call& call, uint32_t handle, ObjectKind kind) {
+  auto object = call.state.Find(call.client, handle);
+  if (!object || object->kind != kind) {
+    call.status = kInvalidHandle;
+    return nullptr;
+  }
+  return object;
+}
+
 bool HungUp(int socket) {
   pollfd entry{socket, POLLRDHUP, 0};
   return poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR));

@@ -28,17 +28,6 @@ std::shared_ptr<Object> CreateOrOpen(Call& call, ObjectKind kind, const std::str
   return existed ? nullptr : object;
 }
 
-// The client's object behind `handle` when it is of `kind`; sets the
-// status otherwise.
-std::shared_ptr<Object> Lookup(Call& call, uint32_t handle, ObjectKind kind) {
-  auto object = call.state.Find(call.client, handle);
-  if (!object || object->kind != kind) {
-    call.status = kInvalidHandle;
-    return nullptr;
-  }
-  return object;
-}
-
 }  // namespace
 
 void HandleCreateMutex(Call& call) {

@@ -18,18 +18,8 @@ namespace {
 using platform::daemon::Reader;
 
 constexpr uint32_t kAccessDenied = 5;       // ERROR_ACCESS_DENIED
-constexpr uint32_t kInvalidHandle = 6;      // ERROR_INVALID_HANDLE
 constexpr uint32_t kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
 constexpr uint32_t kStillActive = 259;
-
-std::shared_ptr<Object> FindProcess(Call& call, uint32_t handle) {
-  auto object = call.state.Find(call.client, handle);
-  if (!object || object->kind != ObjectKind::Process) {
-    call.status = kInvalidHandle;
-    return nullptr;
-  }
-  return object;
-}
 
 }  // namespace
 
@@ -84,7 +74,7 @@ void HandleGetExitCode(Call& call) {
   const uint32_t handle = call.request.U32();
   if (call.Malformed()) return;
   std::lock_guard lock(call.state.mutex);
-  if (const auto process = FindProcess(call, handle))
+  if (const auto process = Lookup(call, handle, ObjectKind::Process))
     call.reply.U32(process->exited ? process->exitCode : kStillActive);
 }
 
@@ -93,7 +83,7 @@ void HandleTerminate(Call& call) {
   const uint32_t exitCode = call.request.U32();
   if (call.Malformed()) return;
   std::lock_guard lock(call.state.mutex);
-  const auto process = FindProcess(call, handle);
+  const auto process = Lookup(call, handle, ObjectKind::Process);
   if (!process) return;
   if (process->exited) {
     call.status = kAccessDenied;  // as Windows answers for a process that has ended

@@ -73,15 +73,6 @@ LSTATUS SetDword(HKEY key, const wchar_t* name, DWORD number) {
   return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof(number));
 }
 
-std::shared_ptr<Object> Lookup(Call& call, uint32_t handle, ObjectKind kind) {
-  auto object = call.state.Find(call.client, handle);
-  if (!object || object->kind != kind) {
-    call.status = ERROR_INVALID_HANDLE;
-    return nullptr;
-  }
-  return object;
-}
-
 // A service handle carrying `right`; sets the status otherwise.
 std::shared_ptr<Object> ServiceWith(Call& call, uint32_t handle, uint32_t right) {
   auto service = Lookup(call, handle, ObjectKind::Service);
