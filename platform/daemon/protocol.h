@@ -15,6 +15,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/daemon/protocol_audio.h"
+#include "platform/daemon/protocol_devices.h"
+
 namespace platform::daemon {
 
 // Raised whenever a request's payload or meaning changes.
@@ -103,7 +106,9 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
   X(PostMessage)              \
   X(SendMessage)              \
   X(GetMessage)               \
-  X(ReplyMessage)
+  X(ReplyMessage)             \
+  KV_DAEMON_DEVICE_REQUESTS(X) \
+  KV_DAEMON_AUDIO_REQUESTS(X)
 
 enum class Request : uint16_t {
 #define KV_DAEMON_ENUM(name) name,
