@@ -46,6 +46,21 @@ constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_USER = 0x0400;
 
+// ShowWindow's commands.
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOWMINIMIZED = 2;
+constexpr int SW_SHOWMAXIMIZED = 3;
+constexpr int SW_MAXIMIZE = 3;
+constexpr int SW_SHOWNOACTIVATE = 4;
+constexpr int SW_SHOW = 5;
+constexpr int SW_MINIMIZE = 6;
+constexpr int SW_SHOWMINNOACTIVE = 7;
+constexpr int SW_SHOWNA = 8;
+constexpr int SW_RESTORE = 9;
+constexpr int SW_SHOWDEFAULT = 10;
+constexpr int SW_FORCEMINIMIZE = 11;
+
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
 
@@ -60,7 +75,20 @@ constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 // 0xC000–0xFFFF, in every process of the machine; 0 for an empty name.
 UINT RegisterWindowMessageW(LPCWSTR name);
 
+// Sends WM_DESTROY to the window's procedure, then removes it. Only the
+// owning process may destroy a window.
 BOOL DestroyWindow(HWND window);
+BOOL SetWindowTextW(HWND window, LPCWSTR text);
+// Windows are made hidden. Gives TRUE when the window was visible before.
+BOOL ShowWindow(HWND window, int command);
+BOOL IsWindowVisible(HWND window);
+BOOL IsIconic(HWND window);  // minimised
+BOOL IsWindow(HWND window);
+// Any process may bring any window of the session forward (the desktop has
+// no focus-stealing rules).
+BOOL SetForegroundWindow(HWND window);
+BOOL BringWindowToTop(HWND window);
+HWND GetForegroundWindow();
 // Either may be nullptr (any); nullptr when no top-level window matches.
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 // The window's thread id, and its process id in `processId`; 0 for a window
@@ -97,6 +125,10 @@ struct WindowInfo {
   DWORD threadId;
   std::wstring className;
   std::wstring title;
+  bool visible;
+  bool minimized;
+  bool maximized;
+  bool foreground;
 };
 
 // Every top-level window of the session, oldest first.

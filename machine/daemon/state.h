@@ -71,6 +71,11 @@ struct Window {
   uint32_t thread = 0;
   std::string className;
   std::string title;
+  // Windows are made hidden; ShowWindow changes these.
+  bool visible = false;
+  bool minimized = false;
+  bool maximized = false;
+  uint64_t zOrder = 0;  // higher is nearer the top
 };
 
 struct State {
@@ -90,6 +95,8 @@ struct State {
   std::map<std::string, uint32_t> windowMessages;
   std::map<uint32_t, Window> windows;
   uint32_t nextWindow = 0x10010;
+  uint64_t nextZOrder = 1;
+  uint32_t foregroundWindow = 0;  // 0: none, or one that is gone
   std::map<uint32_t, std::deque<QueuedMessage>> queues;
   std::map<uint64_t, std::optional<int64_t>> answers;
   uint64_t nextSendId = 1;
@@ -110,6 +117,8 @@ struct State {
   // connections are seen closing.
   void EndProcess(uint64_t client);
   void ReleaseOwnedBy(uint64_t client, const std::shared_ptr<Object>& object);
+  // The window's platform::daemon::kWindow* flags; 0 for a window that is gone.
+  uint32_t WindowFlags(uint32_t handle) const;
 };
 
 // The namespaced key of a Windows object name: "Global\x" apart from the

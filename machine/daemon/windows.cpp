@@ -108,6 +108,7 @@ void HandleCreateWindow(Call& call) {
   std::lock_guard lock(call.state.mutex);
   const uint32_t handle = call.state.nextWindow;
   call.state.nextWindow += 2;  // window handles are even, as on Windows
+  window.zOrder = call.state.nextZOrder++;
   call.state.windows.emplace(handle, std::move(window));
   call.reply.U32(handle);
 }
@@ -159,7 +160,7 @@ void HandleListWindows(Call& call) {
   call.reply.U32(static_cast<uint32_t>(call.state.windows.size()));
   for (const auto& [handle, window] : call.state.windows) {
     call.reply.U32(handle).U32(static_cast<uint32_t>(window.pid)).U32(window.thread);
-    call.reply.String(window.className).String(window.title);
+    call.reply.String(window.className).String(window.title).U32(call.state.WindowFlags(handle));
   }
 }
 

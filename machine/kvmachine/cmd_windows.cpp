@@ -1,5 +1,6 @@
 // kvmachine windows: the session's top-level windows, one a line:
-//   0x00010010  PID  CLASS  "TITLE"
+//   0x00010010  PID  CLASS  "TITLE"  STATE
+// where STATE is hidden, shown, minimised or maximised, and "foreground".
 // kvmachine send-message NAME [--timeout MS]: registers NAME and broadcasts
 // it to every top-level window, as a program tells the others to close.
 #include <cstdio>
@@ -20,6 +21,14 @@ int DaemonFail(const std::string& command) {
               (daemon.empty() ? "failed (error " + std::to_string(GetLastError()) + ")" : daemon));
 }
 
+std::string StateText(const platform::WindowInfo& window) {
+  std::string text = !window.visible    ? "hidden"
+                     : window.minimized ? "minimised"
+                     : window.maximized ? "maximised"
+                                        : "shown";
+  return window.foreground ? text + " foreground" : text;
+}
+
 }  // namespace
 
 int CmdWindows(const Args& args) {
@@ -29,9 +38,10 @@ int CmdWindows(const Args& args) {
   const auto windows = platform::TopLevelWindows();
   if (GetLastError() != ERROR_SUCCESS) return DaemonFail("windows");
   for (const auto& window : windows) {
-    std::printf("0x%08X  %u  %s  \"%s\"\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(window.window)),
+    std::printf("0x%08X  %u  %s  \"%s\"  %s\n",
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(window.window)),
                 static_cast<unsigned>(window.processId), base::WideToUtf8(window.className).c_str(),
-                base::WideToUtf8(window.title).c_str());
+                base::WideToUtf8(window.title).c_str(), StateText(window).c_str());
   }
   return 0;
 }

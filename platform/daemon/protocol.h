@@ -21,7 +21,7 @@
 namespace platform::daemon {
 
 // Raised whenever a request's payload or meaning changes.
-constexpr uint32_t kProtocolVersion = 4;
+constexpr uint32_t kProtocolVersion = 5;
 
 // Frames above this size are corrupt; the daemon closes that client.
 constexpr uint32_t kMaxFrameSize = 1u << 20;
@@ -64,7 +64,7 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
 //                   string title → u32 window
 //   WindowThread    u32 window → u32 pid, u32 thread
 //   ListWindows     (nothing) → u32 count + (u32 window, u32 pid, u32 thread,
-//                   string class, string title) each
+//                   string class, string title, u32 state flags) each
 //   PostMessage     u32 window, u32 message, i64 wParam, i64 lParam
 //   SendMessage     u32 sender thread, u32 window (0xFFFF: every top-level
 //                   window but the sender thread's), u32 message, i64 wParam,
@@ -74,41 +74,60 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
 //                   u32 window, u32 message, i64 wParam, i64 lParam, i64 send
 //                   id (0 for a posted message; otherwise answer it)
 //   ReplyMessage    i64 send id, i64 result
-#define KV_DAEMON_REQUESTS(X) \
-  X(Hello)                    \
-  X(CreateProcess)            \
-  X(GetExitCode)              \
-  X(Terminate)                \
-  X(CloseHandle)              \
-  X(Wait)                     \
-  X(CreateMutex)              \
-  X(OpenMutex)                \
-  X(ReleaseMutex)             \
-  X(CreateEvent)              \
-  X(SetEvent)                 \
-  X(ResetEvent)               \
-  X(OpenScManager)            \
-  X(OpenService)              \
-  X(CreateService)            \
-  X(DeleteService)            \
-  X(QueryService)             \
-  X(StartService)             \
-  X(ControlService)           \
-  X(NextControl)              \
-  X(SetServiceStatus)         \
-  X(Restart)                  \
-  X(RegisterWindowMessage)    \
-  X(CreateWindow)             \
-  X(DestroyWindow)            \
-  X(FindWindow)               \
-  X(WindowThread)             \
-  X(ListWindows)              \
-  X(PostMessage)              \
-  X(SendMessage)              \
-  X(GetMessage)               \
-  X(ReplyMessage)             \
+//   SetWindowText   u32 window, string title
+//   ShowWindow      u32 window, u32 show command → u32 1 when it was visible
+//   WindowState     u32 window → u32 flags (kWindowVisible, …)
+//   SetForegroundWindow u32 window
+//   BringWindowToTop u32 window
+//   GetForegroundWindow (nothing) → u32 window (0: none)
+#define KV_DAEMON_REQUESTS(X)  \
+  X(Hello)                     \
+  X(CreateProcess)             \
+  X(GetExitCode)               \
+  X(Terminate)                 \
+  X(CloseHandle)               \
+  X(Wait)                      \
+  X(CreateMutex)               \
+  X(OpenMutex)                 \
+  X(ReleaseMutex)              \
+  X(CreateEvent)               \
+  X(SetEvent)                  \
+  X(ResetEvent)                \
+  X(OpenScManager)             \
+  X(OpenService)               \
+  X(CreateService)             \
+  X(DeleteService)             \
+  X(QueryService)              \
+  X(StartService)              \
+  X(ControlService)            \
+  X(NextControl)               \
+  X(SetServiceStatus)          \
+  X(Restart)                   \
+  X(RegisterWindowMessage)     \
+  X(CreateWindow)              \
+  X(DestroyWindow)             \
+  X(FindWindow)                \
+  X(WindowThread)              \
+  X(ListWindows)               \
+  X(PostMessage)               \
+  X(SendMessage)               \
+  X(GetMessage)                \
+  X(ReplyMessage)              \
+  X(SetWindowText)             \
+  X(ShowWindow)                \
+  X(WindowState)               \
+  X(SetForegroundWindow)       \
+  X(BringWindowToTop)          \
+  X(GetForegroundWindow)       \
   KV_DAEMON_DEVICE_REQUESTS(X) \
   KV_DAEMON_AUDIO_REQUESTS(X)
+
+// A top-level window's state as WindowState and ListWindows report it.
+constexpr uint32_t kWindowVisible = 1;
+constexpr uint32_t kWindowMinimized = 2;
+constexpr uint32_t kWindowMaximized = 4;
+constexpr uint32_t kWindowForeground = 8;
+constexpr uint32_t kWindowTopmost = 16;  // above every other window of the session
 
 enum class Request : uint16_t {
 #define KV_DAEMON_ENUM(name) name,

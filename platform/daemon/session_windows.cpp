@@ -4,6 +4,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "base/text.h"
 #include "platform/daemon/client.h"
@@ -92,6 +93,24 @@ int Receive(MSG* message, DWORD milliseconds, bool remove) {
   }
 }
 
+// A request naming one window (and maybe one number) that is answered
+// with nothing or a number.
+bool AskAboutWindow(Request kind, HWND window, std::optional<uint32_t> argument = std::nullopt,
+                    uint32_t* answer = nullptr) {
+  Writer request;
+  request.U32(FromWindow(window));
+  if (argument) request.U32(*argument);
+  const auto reply = Ask(kind, request);
+  if (reply.status != ERROR_SUCCESS) return false;
+  if (answer) *answer = Reader(reply.payload).U32();
+  return true;
+}
+
+uint32_t WindowFlags(HWND window) {
+  uint32_t flags = 0;
+  return AskAboutWindow(Request::WindowState, window, std::nullopt, &flags) ? flags : 0;
+}
+
 }  // namespace
 
 UINT RegisterWindowMessageW(LPCWSTR name) {
@@ -106,6 +125,7 @@ UINT RegisterWindowMessageW(LPCWSTR name) {
 }
 
 BOOL DestroyWindow(HWND window) {
+  if (const WNDPROC own = OwnProcedure(window)) own(window, WM_DESTROY, 0, 0);
   Writer request;
   request.U32(FromWindow(window));
   if (Ask(Request::DestroyWindow, request).status != ERROR_SUCCESS) return FALSE;
@@ -198,6 +218,29 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM) {
   return 0;
 }
 
+BOOL SetWindowTextW(HWND window, LPCWSTR text) {
+  Writer request;
+  request.U32(FromWindow(window)).String(text ? base::WideToUtf8(text) : "");
+  return Ask(Request::SetWindowText, request).status == ERROR_SUCCESS;
+}
+
+BOOL ShowWindow(HWND window, int command) {
+  uint32_t wasVisible = 0;
+  return AskAboutWindow(Request::ShowWindow, window, static_cast<uint32_t>(command), &wasVisible) &&
+         wasVisible != 0;
+}
+
+BOOL IsWindowVisible(HWND window) { return (WindowFlags(window) & platform::daemon::kWindowVisible) != 0; }
+BOOL IsIconic(HWND window) { return (WindowFlags(window) & platform::daemon::kWindowMinimized) != 0; }
+BOOL IsWindow(HWND window) { return AskAboutWindow(Request::WindowState, window); }
+BOOL SetForegroundWindow(HWND window) { return AskAboutWindow(Request::SetForegroundWindow, window); }
+BOOL BringWindowToTop(HWND window) { return AskAboutWindow(Request::BringWindowToTop, window); }
+
+HWND GetForegroundWindow() {
+  const auto reply = Ask(Request::GetForegroundWindow, Writer());
+  return reply.status == ERROR_SUCCESS ? ToWindow(Reader(reply.payload).U32()) : nullptr;
+}
+
 namespace platform {
 
 HWND CreateTopLevelWindow(LPCWSTR className, LPCWSTR title, WNDPROC procedure) {
@@ -227,6 +270,11 @@ std::vector<WindowInfo> TopLevelWindows() {
     info.threadId = reader.U32();
     info.className = base::Utf8ToWide(reader.String());
     info.title = base::Utf8ToWide(reader.String());
+    const uint32_t flags = reader.U32();
+    info.visible = flags & platform::daemon::kWindowVisible;
+    info.minimized = flags & platform::daemon::kWindowMinimized;
+    info.maximized = flags & platform::daemon::kWindowMaximized;
+    info.foreground = flags & platform::daemon::kWindowForeground;
     windows.push_back(std::move(info));
   }
   return windows;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "base/text.h"
 #include "platform/last_error.h"
@@ -161,6 +162,54 @@ TEST_F(SessionTest, OwnWindowPumpsPostedMessagesUntilQuit) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
 }
 
+// What the window-state test's procedure saw.
+std::vector<UINT> seenMessages;
+LRESULT RecordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  seenMessages.push_back(message);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(SessionTest, ShowCommandsMoveAWindowBetweenHiddenShownAndMinimised) {
+  const HWND window = platform::CreateTopLevelWindow(L"KvStateClass", L"State", RecordingProcedure);
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(IsWindowVisible(window)) << "windows are made hidden";
+  struct Step {
+    int command;
+    BOOL wasVisible;
+    bool visible, iconic, foreground;
+  };
+  const Step steps[] = {
+      {SW_SHOWNA, FALSE, true, false, false},       {SW_MINIMIZE, TRUE, true, true, false},
+      {SW_RESTORE, TRUE, true, false, true},        {SW_HIDE, TRUE, false, false, false},
+      {SW_SHOWMINIMIZED, FALSE, true, true, false}, {SW_SHOWNORMAL, TRUE, true, false, true},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(ShowWindow(window, step.command), step.wasVisible) << "command " << step.command;
+    EXPECT_EQ(IsWindowVisible(window), step.visible) << "command " << step.command;
+    EXPECT_EQ(IsIconic(window), step.iconic) << "command " << step.command;
+    EXPECT_EQ(GetForegroundWindow() == window, step.foreground) << "command " << step.command;
+  }
+  EXPECT_FALSE(ShowWindow(window, 42));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+  const HWND other = platform::CreateTopLevelWindow(L"KvOtherClass", L"Other", RecordingProcedure);
+  EXPECT_TRUE(SetForegroundWindow(other));
+  EXPECT_EQ(GetForegroundWindow(), other);
+  EXPECT_TRUE(SetWindowTextW(other, L"Renamed"));
+  EXPECT_EQ(FindWindowW(nullptr, L"Renamed"), other);
+
+  // WM_CLOSE's default handling destroys the window, which gets WM_DESTROY.
+  seenMessages.clear();
+  DWORD_PTR result = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(other, WM_CLOSE, 0, 0, SMTO_NORMAL, 100, &result));
+  EXPECT_EQ(seenMessages, (std::vector<UINT>{WM_CLOSE, WM_DESTROY}));
+  EXPECT_FALSE(IsWindow(other));
+  EXPECT_EQ(GetForegroundWindow(), nullptr) << "a destroyed window is not in the foreground";
+  EXPECT_FALSE(SetForegroundWindow(other));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  EXPECT_TRUE(DestroyWindow(window));
+}
+
 LRESULT AnswerSeven(HWND, UINT, WPARAM, LPARAM) { return 7; }
 
 TEST_F(SessionTest, AnotherThreadsWindowAnswersAndAPostedQuitEndsItsLoop) {
@@ -182,8 +231,9 @@ TEST_F(SessionTest, KvmachineListsWindowsAndBroadcastsARegisteredMessage) {
   const auto app = StartApp(L"KvToolClass", L"Tool Window");
   const test::ToolResult list = test::RunKvmachineOn(machine_.Root(), {"windows"});
   EXPECT_EQ(list.exitCode, 0) << list.err;
-  EXPECT_NE(list.out.find("  " + std::to_string(app.dwProcessId) + "  KvToolClass  \"Tool Window\"\n"),
-            std::string::npos)
+  EXPECT_NE(
+      list.out.find("  " + std::to_string(app.dwProcessId) + "  KvToolClass  \"Tool Window\"  hidden\n"),
+      std::string::npos)
       << list.out;
   EXPECT_EQ(list.out.rfind("0x", 0), 0u) << list.out;
 

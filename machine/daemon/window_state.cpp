@@ -1,0 +1,146 @@
+// What a top-level window shows of itself: title, hidden/shown,
+// minimised/maximised, its place in the z-order and which window is in the
+// foreground. A program may change these for any window of the session, as
+// the panel does when it restores the instance that already runs.
+#include <algorithm>
+
+#include "machine/daemon/handlers.h"
+#include "platform/session.h"
+
+namespace kvdaemon {
+namespace {
+
+using namespace platform::daemon;
+
+constexpr uint32_t kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
+constexpr uint32_t kInvalidWindow = 1400;    // ERROR_INVALID_WINDOW_HANDLE
+
+
+Window* FindWindowOrFail(Call& call, uint32_t handle) {
+  const auto window = call.state.windows.find(handle);
+  if (window == call.state.windows.end()) {
+    call.status = kInvalidWindow;
+    return nullptr;
+  }
+  return &window->second;
+}
+
+void Raise(State& state, Window& window) { window.zOrder = state.nextZOrder++; }
+
+void Activate(State& state, uint32_t handle, Window& window) {
+  Raise(state, window);
+  state.foregroundWindow = handle;
+}
+
+// Applies `command`; false for a command Windows does not know.
+bool Show(State& state, uint32_t handle, Window& window, uint32_t command) {
+  switch (command) {
+    case SW_HIDE:
+      window.visible = false;
+      if (state.foregroundWindow == handle) state.foregroundWindow = 0;
+      return true;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+    case SW_SHOWDEFAULT:
+      // A minimised window goes back to what it was before, maximised included.
+      if (window.minimized || command != SW_RESTORE) window.maximized = false;
+      window.minimized = false;
+      window.visible = true;
+      Activate(state, handle, window);
+      return true;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+    case SW_FORCEMINIMIZE:
+      window.minimized = true;
+      window.visible = true;
+      if (state.foregroundWindow == handle) state.foregroundWindow = 0;
+      return true;
+    case SW_SHOWMAXIMIZED:
+      window.minimized = false;
+      window.maximized = true;
+      window.visible = true;
+      Activate(state, handle, window);
+      return true;
+    case SW_SHOW:
+      window.visible = true;
+      Activate(state, handle, window);
+      return true;
+    case SW_SHOWNOACTIVATE:
+    case SW_SHOWNA:
+      window.visible = true;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+uint32_t State::WindowFlags(uint32_t handle) const {
+  const auto window = windows.find(handle);
+  if (window == windows.end()) return 0;
+  uint32_t flags = 0;
+  if (window->second.visible) flags |= kWindowVisible;
+  if (window->second.minimized) flags |= kWindowMinimized;
+  if (window->second.maximized) flags |= kWindowMaximized;
+  if (foregroundWindow == handle) flags |= kWindowForeground;
+  const bool topmost = std::all_of(windows.begin(), windows.end(), [&](const auto& other) {
+    return other.second.zOrder <= window->second.zOrder;
+  });
+  if (topmost) flags |= kWindowTopmost;
+  return flags;
+}
+
+void HandleSetWindowText(Call& call) {
+  const uint32_t handle = call.request.U32();
+  std::string title = call.request.String();
+  if (call.Malformed()) return;
+  std::lock_guard lock(call.state.mutex);
+  if (Window* window = FindWindowOrFail(call, handle)) window->title = std::move(title);
+}
+
+void HandleShowWindow(Call& call) {
+  const uint32_t handle = call.request.U32();
+  const uint32_t command = call.request.U32();
+  if (call.Malformed()) return;
+  std::lock_guard lock(call.state.mutex);
+  Window* window = FindWindowOrFail(call, handle);
+  if (!window) return;
+  const bool wasVisible = window->visible;
+  if (!Show(call.state, handle, *window, command)) {
+    call.status = kInvalidParameter;
+    return;
+  }
+  call.reply.U32(wasVisible ? 1 : 0);
+}
+
+void HandleWindowState(Call& call) {
+  const uint32_t handle = call.request.U32();
+  if (call.Malformed()) return;
+  std::lock_guard lock(call.state.mutex);
+  if (FindWindowOrFail(call, handle)) call.reply.U32(call.state.WindowFlags(handle));
+}
+
+void HandleSetForegroundWindow(Call& call) {
+  const uint32_t handle = call.request.U32();
+  if (call.Malformed()) return;
+  std::lock_guard lock(call.state.mutex);
+  if (Window* window = FindWindowOrFail(call, handle)) Activate(call.state, handle, *window);
+}
+
+void HandleBringWindowToTop(Call& call) {
+  const uint32_t handle = call.request.U32();
+  if (call.Malformed()) return;
+  std::lock_guard lock(call.state.mutex);
+  if (Window* window = FindWindowOrFail(call, handle)) Raise(call.state, *window);
+}
+
+void HandleGetForegroundWindow(Call& call) {
+  if (call.Malformed()) return;
+  std::lock_guard lock(call.state.mutex);
+  const uint32_t foreground = call.state.foregroundWindow;
+  call.reply.U32(call.state.windows.count(foreground) ? foreground : 0);
+}
+
+}  // namespace kvdaemon
