@@ -1,81 +1,15 @@
 // Tunehost as the setup program and the control application use it: the real
 // program registered on a fast machine, started, signalled and stopped, with
 // print_args standing in for the control application it starts.
-#include <algorithm>
-#include <chrono>
-#include <filesystem>
 #include <string>
-#include <thread>
 
-#include "base/text.h"
 #include "common/service_control.h"
-#include "platform/last_error.h"
-#include "platform/registry.h"
-#include "platform/services.h"
-#include "tests/daemon/daemon_fixture.h"
-#include "tests/support/debug_log.h"
+#include "tests/payloads/tunehost_fixture.h"
 
 namespace test {
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr const wchar_t* kImage = L"C:\\Windows\\System32\\Tunehost.exe";
-constexpr const wchar_t* kWorkList = L"SOFTWARE\\KVN 72xx Software";
 constexpr const char* kPanelLine = "\"C:\\Tools\\print_args.exe\" --trace";
-
-class TunehostTest : public DaemonTest {
- protected:
-  TunehostTest() {
-    fs::create_directories(machine_.DriveC() / "Windows/System32");
-    fs::copy_file(fs::path(KV_BIN_DIR) / "tunehost", machine_.DriveC() / "Windows/System32/Tunehost.exe");
-  }
-
-  // The setup program's registration run: the path unquoted, then the switch
-  // (its inherited handles and priority class are not part of the machine).
-  DWORD Register() {
-    std::wstring line = std::wstring(kImage) + L" /Service";
-    PROCESS_INFORMATION information{};
-    EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
-                               &information))
-        << "error " << GetLastError();
-    return Finish(information);
-  }
-
-  // Writes a work-list value; `view` picks the registry view it lands in.
-  void PutCommand(const wchar_t* name, const std::string& line, REGSAM view = KEY_WOW64_32KEY) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kWorkList, 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr,
-                              &key, nullptr),
-              ERROR_SUCCESS);
-    const std::wstring data = base::Utf8ToWide(line);
-    ASSERT_EQ(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                             static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
-  }
-
-  DWORD ServiceState() {
-    const SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
-    const SC_HANDLE service = OpenServiceW(manager, L"Tunehost", SERVICE_QUERY_STATUS);
-    SERVICE_STATUS status{};
-    EXPECT_TRUE(QueryServiceStatus(service, &status)) << GetLastError();
-    CloseServiceHandle(service);
-    CloseServiceHandle(manager);
-    return status.dwCurrentState;
-  }
-
-  bool LogHas(const std::string& text) {
-    const auto log = DebugLogTexts(machine_);
-    return std::find(log.begin(), log.end(), text) != log.end();
-  }
-
-  // The started programs run on their own: polls (real time) for the line.
-  bool WaitForLog(const std::string& text) {
-    for (int i = 0; i < 300 && !LogHas(text); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return LogHas(text);
-  }
-};
 
 TEST_F(TunehostTest, RegistrationMakesAnAutoStartServiceAndMayRepeat) {
   ASSERT_EQ(Register(), 0u);
@@ -89,7 +23,7 @@ TEST_F(TunehostTest, RegistrationMakesAnAutoStartServiceAndMayRepeat) {
   DWORD size = sizeof(image);
   ASSERT_EQ(RegQueryValueExW(key, L"ImagePath", nullptr, nullptr, reinterpret_cast<BYTE*>(image), &size),
             ERROR_SUCCESS);
-  EXPECT_EQ(std::wstring(image), L"\"" + std::wstring(kImage) + L"\"");
+  EXPECT_EQ(std::wstring(image), L"\"" + std::wstring(kTunehostImage) + L"\"");
   for (const auto& [name, wanted] :
        {std::pair{L"Type", SERVICE_WIN32_OWN_PROCESS}, {L"Start", SERVICE_AUTO_START}}) {
     DWORD value = 0;
@@ -103,7 +37,7 @@ TEST_F(TunehostTest, RegistrationMakesAnAutoStartServiceAndMayRepeat) {
 }
 
 TEST_F(TunehostTest, UnknownArgumentsRegisterNothing) {
-  std::wstring line = std::wstring(kImage) + L" /Install";
+  std::wstring line = std::wstring(kTunehostImage) + L" /Install";
   PROCESS_INFORMATION information{};
   ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
                              &information));

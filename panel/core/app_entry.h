@@ -1,0 +1,26 @@
+// kvpanel's process entry. A plain start only asks the background service to
+// start the panel again in the user's session with the rights setup chose;
+// the service's start carries "-servicestart" or "-serviceboot", and only
+// such a start runs the panel, once per logon session.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace panel {
+
+enum class StartRequest {
+  Relay,      // no switch: ask the service for the panel (control code 193)
+  BootRelay,  // "-boot", the logon start: the same with code 196
+  Panel,      // "-servicestart" or "-serviceboot"
+};
+
+// Scans arguments 1… (`params[0]` is the program) in order, writing each to
+// the debug output; the first switch decides. Switches match whole and
+// case-sensitively.
+StartRequest ScanStartSwitches(const std::vector<std::wstring>& params);
+
+// The whole entry; `params` as ui::ParamStrings gives them. Always 0.
+int RunPanelEntry(const std::vector<std::wstring>& params);
+
+}  // namespace panel
