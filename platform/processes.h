@@ -7,8 +7,10 @@
 // Windows image path (ProcessImagePath), its full command line
 // (GetCommandLineW), its current folder, and whether it runs elevated. Its
 // host argv is the command line split as CommandLineToArgvW does. Standard
-// input, output and error are the caller's. Handle inheritance, creation
-// flags other than 0 and an explicit environment block are not supported
+// input, output and error are the caller's. Handles are never made
+// inheritable here, so asking to inherit them passes nothing; the priority
+// classes are accepted and have no effect on the machine. Other creation
+// flags and an explicit environment block are not supported
 // (ERROR_INVALID_PARAMETER).
 #pragma once
 
@@ -42,6 +44,14 @@ struct PROCESS_INFORMATION {
 using LPPROCESS_INFORMATION = PROCESS_INFORMATION*;
 
 constexpr DWORD STILL_ACTIVE = 259;
+
+// Priority classes of CreateProcessW's creation flags.
+constexpr DWORD NORMAL_PRIORITY_CLASS = 0x00000020;
+constexpr DWORD IDLE_PRIORITY_CLASS = 0x00000040;
+constexpr DWORD HIGH_PRIORITY_CLASS = 0x00000080;
+constexpr DWORD REALTIME_PRIORITY_CLASS = 0x00000100;
+constexpr DWORD BELOW_NORMAL_PRIORITY_CLASS = 0x00004000;
+constexpr DWORD ABOVE_NORMAL_PRIORITY_CLASS = 0x00008000;
 
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
                     LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,

@@ -110,9 +110,12 @@ bool ProcessIsElevated() {
 }  // namespace platform
 
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                    BOOL inheritHandles, DWORD creationFlags, LPVOID environment, LPCWSTR currentDirectory,
-                    LPSTARTUPINFOW, LPPROCESS_INFORMATION processInformation) {
-  if (inheritHandles || creationFlags != 0 || environment) {
+                    BOOL, DWORD creationFlags, LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW,
+                    LPPROCESS_INFORMATION processInformation) {
+  constexpr DWORD kPriorityClasses = NORMAL_PRIORITY_CLASS | IDLE_PRIORITY_CLASS | HIGH_PRIORITY_CLASS |
+                                     REALTIME_PRIORITY_CLASS | BELOW_NORMAL_PRIORITY_CLASS |
+                                     ABOVE_NORMAL_PRIORITY_CLASS;
+  if ((creationFlags & ~kPriorityClasses) != 0 || environment) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }

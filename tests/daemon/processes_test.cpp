@@ -38,6 +38,37 @@ TEST_F(ProcessTest, NameWithoutExtensionFromTheCommandLineGetsExe) {
   EXPECT_EQ(Finish(information), 3u);
 }
 
+// The setup program's registration run asks for inherited handles and a
+// high priority; neither changes what runs here. Flags with effects the
+// machine does not have are refused.
+TEST_F(ProcessTest, PriorityClassesAndHandleInheritanceAreAcceptedOtherFlagsRefused) {
+  struct Case {
+    BOOL inherit;
+    DWORD flags;
+    bool started;
+  };
+  const Case cases[] = {
+      {TRUE, HIGH_PRIORITY_CLASS, true},
+      {FALSE, IDLE_PRIORITY_CLASS | BELOW_NORMAL_PRIORITY_CLASS, true},
+      {FALSE, 0x00000004 /* CREATE_SUSPENDED */, false},
+      {TRUE, HIGH_PRIORITY_CLASS | 0x00000008 /* DETACHED_PROCESS */, false},
+  };
+  for (const Case& c : cases) {
+    std::wstring line = L"C:\\Tools\\print_args.exe --exit 4";
+    PROCESS_INFORMATION information{};
+    SetLastError(0);
+    ASSERT_EQ(CreateProcessW(nullptr, line.data(), nullptr, nullptr, c.inherit, c.flags, nullptr, nullptr,
+                             nullptr, &information),
+              c.started ? TRUE : FALSE)
+        << std::hex << c.flags;
+    if (c.started) {
+      EXPECT_EQ(Finish(information), 4u);
+    } else {
+      EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    }
+  }
+}
+
 TEST_F(ProcessTest, WaitTimesOutInMachineTimeThenTerminateSetsTheExitCode) {
   const PROCESS_INFORMATION information = Start(L"--sleep 100000");  // 1 s real at scale 0.01
   const auto before = std::chrono::steady_clock::now();

@@ -29,13 +29,13 @@ class TunehostTest : public DaemonTest {
                                machine_.DriveC() / "Windows/System32/Tunehost.exe");
   }
 
-  // The setup program's registration run: the path unquoted, then the switch
-  // (its inherited handles and priority class are not part of the machine).
+  // The setup program's registration run: the path unquoted, then the
+  // switch, handles inherited, high priority.
   DWORD Register() {
     std::wstring line = std::wstring(kTunehostImage) + L" /Service";
     PROCESS_INFORMATION information{};
-    EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
-                               &information))
+    EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, HIGH_PRIORITY_CLASS, nullptr,
+                               nullptr, nullptr, &information))
         << "error " << GetLastError();
     return Finish(information);
   }
