@@ -21,6 +21,7 @@ struct Call {
   int fdCount;
   uint32_t status = 0;  // a Windows error code
   platform::daemon::Writer reply;
+  bool replied = false;  // another thread already wrote the reply to `socket`
 
   // True (and the client is dropped) when the payload was truncated or too
   // long; handlers read every field, then check this before acting.
@@ -30,6 +31,9 @@ struct Call {
 // True when the client at the other end of `socket` has gone; blocking
 // handlers check it so a dead waiter does not hold the daemon.
 bool HungUp(int socket);
+
+// Writes a reply frame: the status, then the payload.
+bool SendReply(int socket, uint32_t status, const platform::daemon::Writer& payload);
 
 // The client's object behind `handle` when it is of `kind`; otherwise nullptr
 // with the call's status set to ERROR_INVALID_HANDLE.

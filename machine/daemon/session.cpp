@@ -47,13 +47,17 @@ bool Serve(State& state, uint64_t& client, int socket, const std::string& messag
   client = call.client;
   // A refused hello of another version may carry fields this one does not know.
   if (call.Malformed() && call.status == 0) return Drop(kind);
-  platform::daemon::Writer reply;
-  reply.U32(call.status);
-  return platform::daemon::SendFrame(socket, reply.Data() + call.reply.Data()) &&
-         !(first && call.status != 0);
+  if (call.replied) return true;
+  return SendReply(socket, call.status, call.reply) && !(first && call.status != 0);
 }
 
 }  // namespace
+
+bool SendReply(int socket, uint32_t status, const platform::daemon::Writer& payload) {
+  platform::daemon::Writer reply;
+  reply.U32(status);
+  return platform::daemon::SendFrame(socket, reply.Data() + payload.Data());
+}
 
 void HandleHello(Call& call) {
   const uint32_t version = call.request.U32();

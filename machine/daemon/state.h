@@ -65,6 +65,13 @@ struct QueuedMessage {
   uint64_t sendId = 0;
 };
 
+// A call waiting for another client's thread to write its reply (`served`
+// then); it lives on the waiting handler's stack while it is registered.
+struct ParkedCall {
+  int socket;
+  bool served = false;
+};
+
 // A top-level window of the session.
 struct Window {
   uint64_t pid = 0;
@@ -100,6 +107,11 @@ struct State {
   std::map<uint32_t, std::deque<QueuedMessage>> queues;
   std::map<uint64_t, std::optional<int64_t>> answers;
   uint64_t nextSendId = 1;
+  // Calls parked on an empty queue or an unanswered send, by thread and by
+  // send id: whoever brings what they wait for writes their reply straight
+  // to their socket, which spares the round trip through the parked thread.
+  std::map<uint32_t, ParkedCall*> parkedReceivers;
+  std::map<uint64_t, ParkedCall*> parkedSenders;
   int wakeFd = -1;  // written to make the server loop look at `running` again
   bool stopping = false;
 

@@ -44,22 +44,46 @@ std::string Folded(const std::string& text) {
   return base::WideToUtf8(wide);
 }
 
-// Queues `message` for `window`'s thread and waits for the answer; nullopt
-// when the thread did not reply in time or the window went away.
+// Hands `message` to `thread`: straight to its GetMessageW when that is
+// parked on an empty queue, else into the queue.
+void Deliver(State& state, uint32_t thread, const QueuedMessage& message) {
+  if (const auto parked = state.parkedReceivers.find(thread); parked != state.parkedReceivers.end()) {
+    platform::daemon::Writer payload;
+    payload.U32(1).U32(message.window).U32(message.message).I64(message.wParam).I64(message.lParam);
+    payload.I64(static_cast<int64_t>(message.sendId));
+    ParkedCall& receiver = *parked->second;
+    state.parkedReceivers.erase(parked);
+    if (SendReply(receiver.socket, 0, payload)) {
+      receiver.served = true;
+      state.changed.notify_all();
+      return;
+    }
+  }
+  state.queues[thread].push_back(message);
+  state.changed.notify_all();
+}
+
+// Delivers `message` to `window`'s thread and waits for the answer; nullopt
+// when the thread did not reply in time or the window went away. With
+// `handOff` the replying thread writes the caller's reply itself (the call
+// is then marked replied).
 std::optional<int64_t> SendTo(Call& call, std::unique_lock<std::mutex>& lock, uint32_t window,
-                              QueuedMessage message, Clock::time_point deadline) {
+                              QueuedMessage message, Clock::time_point deadline, bool handOff) {
   State& state = call.state;
   const uint32_t thread = state.windows.at(window).thread;
   message.window = window;
   message.sendId = state.nextSendId++;
-  state.queues[thread].push_back(message);
   state.answers[message.sendId];
-  state.changed.notify_all();
+  ParkedCall sender{call.socket};
+  if (handOff) state.parkedSenders[message.sendId] = &sender;
+  Deliver(state, thread, message);
   bool waiting = true;
-  while (!state.answers[message.sendId] && state.windows.count(window) && Clock::now() < deadline &&
-         waiting) {
+  while (!sender.served && !state.answers[message.sendId] && state.windows.count(window) &&
+         Clock::now() < deadline && waiting) {
     waiting = WaitAWhile(call, lock, deadline);
   }
+  state.parkedSenders.erase(message.sendId);
+  call.replied = sender.served;
   auto answer = state.answers[message.sendId];
   state.answers.erase(message.sendId);
   // A message the hung thread never took is not delivered later.
@@ -177,8 +201,7 @@ void HandlePostMessage(Call& call) {
     call.status = kInvalidWindow;
     return;
   }
-  call.state.queues[window->second.thread].push_back(message);
-  call.state.changed.notify_all();
+  Deliver(call.state, window->second.thread, message);
 }
 
 void HandleSendMessage(Call& call) {
@@ -208,7 +231,8 @@ void HandleSendMessage(Call& call) {
   int64_t result = 0;
   for (const uint32_t window : targets) {
     if (!call.state.windows.count(window)) continue;
-    if (const auto answer = SendTo(call, lock, window, message, Deadline(call.state, milliseconds))) {
+    const bool alone = target != kBroadcast;
+    if (const auto answer = SendTo(call, lock, window, message, Deadline(call.state, milliseconds), alone)) {
       ++answered;
       result = *answer;
     }
@@ -222,19 +246,36 @@ void HandleGetMessage(Call& call) {
   const bool remove = call.request.U32() != 0;
   if (call.Malformed()) return;
   std::unique_lock lock(call.state.mutex);
-  const auto deadline = Deadline(call.state, milliseconds);
+  State& state = call.state;
+  const auto deadline = Deadline(state, milliseconds);
+  ParkedCall receiver{call.socket};
+  const auto unpark = [&] {
+    if (const auto parked = state.parkedReceivers.find(thread);
+        parked != state.parkedReceivers.end() && parked->second == &receiver) {
+      state.parkedReceivers.erase(parked);
+    }
+  };
   for (;;) {
-    const auto queue = call.state.queues.find(thread);
-    if (queue != call.state.queues.end()) {
+    if (receiver.served) {
+      call.replied = true;
+      return;
+    }
+    const auto queue = state.queues.find(thread);
+    if (queue != state.queues.end()) {
+      unpark();
       const QueuedMessage message = queue->second.front();
       // A sent message is always taken: its sender waits for the answer.
       if (remove || message.sendId != 0) queue->second.pop_front();
-      if (queue->second.empty()) call.state.queues.erase(queue);  // a queue exists while it holds messages
+      if (queue->second.empty()) state.queues.erase(queue);  // a queue exists while it holds messages
       call.reply.U32(1).U32(message.window).U32(message.message).I64(message.wParam).I64(message.lParam);
       call.reply.I64(static_cast<int64_t>(message.sendId));
       return;
     }
+    // A waiting GetMessageW takes the next message straight from whoever brings it.
+    if (remove && milliseconds != 0) state.parkedReceivers[thread] = &receiver;
     if (Clock::now() >= deadline || !WaitAWhile(call, lock, deadline)) {
+      if (receiver.served) continue;
+      unpark();
       call.reply.U32(0);
       return;
     }
@@ -246,11 +287,19 @@ void HandleReplyMessage(Call& call) {
   const int64_t result = call.request.I64();
   if (call.Malformed()) return;
   std::lock_guard lock(call.state.mutex);
+  State& state = call.state;
   // The sender may have given up already; the answer is then dropped.
-  if (const auto answer = call.state.answers.find(sendId); answer != call.state.answers.end()) {
-    answer->second = result;
-    call.state.changed.notify_all();
+  const auto answer = state.answers.find(sendId);
+  if (answer == state.answers.end()) return;
+  answer->second = result;
+  if (const auto parked = state.parkedSenders.find(sendId); parked != state.parkedSenders.end()) {
+    platform::daemon::Writer payload;
+    payload.U32(1).I64(result);
+    ParkedCall& sender = *parked->second;
+    state.parkedSenders.erase(parked);
+    sender.served = SendReply(sender.socket, 0, payload);
   }
+  state.changed.notify_all();
 }
 
 }  // namespace kvdaemon
