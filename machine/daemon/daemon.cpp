@@ -10,8 +10,11 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <list>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -52,6 +55,17 @@ int Listen(const fs::path& socketPath, std::string* error) {
   return fd;
 }
 
+// The whole exit code a process left as it ended (see platform/core/process.cpp).
+std::optional<uint32_t> TakeExitCodeLeft(const State& state, pid_t pid) {
+  const std::string path = state.machineRoot + "/run/exit-" + std::to_string(pid);
+  std::ifstream in(path);
+  uint32_t code = 0;
+  const bool read = static_cast<bool>(in >> code);
+  in.close();
+  unlink(path.c_str());
+  return read ? std::optional<uint32_t>(code) : std::nullopt;
+}
+
 // Records the exit of every spawned process that has ended.
 void Reap(State& state, const std::vector<pollfd>& polled) {
   std::lock_guard lock(state.mutex);
@@ -65,7 +79,12 @@ void Reap(State& state, const std::vector<pollfd>& polled) {
       continue;
     }
     process.exited = true;
+    const std::optional<uint32_t> left = TakeExitCodeLeft(state, process.pid);
+    // What the process left is whole where the host status kept its low byte.
+    const bool whole =
+        WIFEXITED(status) && left && (*left & 0xFF) == static_cast<uint32_t>(WEXITSTATUS(status));
     process.exitCode = process.terminateRequested ? process.terminateCode
+                       : whole                    ? *left
                        : WIFEXITED(status)        ? static_cast<uint32_t>(WEXITSTATUS(status))
                                                   : 128 + static_cast<uint32_t>(WTERMSIG(status));
     if (process.pidfd >= 0) close(process.pidfd);

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <mutex>
+#include <string>
 
 #include "base/text.h"
 #include "platform/last_error.h"
@@ -30,6 +32,29 @@ std::wstring InitialImagePath() {
   const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::wstring() : L"\\\\?\\unix\\" + base::Utf8ToWide(self.string());
 }
+
+// A Windows exit code has 32 bits, a host exit status only 8: a process the
+// daemon started leaves its whole code in run/exit-<pid> of its machine,
+// where the daemon reads it as it reaps the process. The path is made up
+// front, so the handler needs nothing that exit may have torn down.
+char exitCodePath[4096];
+
+void LeaveExitCode(int status, void*) {
+  const int fd = open(exitCodePath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const std::string text = std::to_string(static_cast<uint32_t>(status));
+  (void)!write(fd, text.data(), text.size());
+  close(fd);
+}
+
+const bool exitCodeLeft = [] {
+  const char* machine = std::getenv("KV_MACHINE");
+  if (!machine || !std::getenv("KV_IMAGE_PATH")) return false;  // not started by the daemon
+  const std::string path = std::string(machine) + "/run/exit-" + std::to_string(getpid());
+  if (path.size() >= sizeof(exitCodePath)) return false;
+  path.copy(exitCodePath, path.size());
+  return on_exit(LeaveExitCode, nullptr) == 0;
+}();
 
 std::wstring InitialCurrentFolder() {
   if (const char* given = std::getenv("KV_CWD"); given && *given) return base::Utf8ToWide(given);

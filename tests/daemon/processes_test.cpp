@@ -69,6 +69,13 @@ TEST_F(ProcessTest, PriorityClassesAndHandleInheritanceAreAcceptedOtherFlagsRefu
   }
 }
 
+// A host exit status keeps 8 bits; Windows exit codes have 32.
+TEST_F(ProcessTest, WholeWindowsExitCodesComeThrough) {
+  for (const DWORD code : {DWORD{0}, DWORD{255}, DWORD{256}, DWORD{3010}, DWORD{0x80240017}}) {
+    EXPECT_EQ(Finish(Start(L"--exit " + std::to_wstring(code))), code);
+  }
+}
+
 TEST_F(ProcessTest, WaitTimesOutInMachineTimeThenTerminateSetsTheExitCode) {
   const PROCESS_INFORMATION information = Start(L"--sleep 100000");  // 1 s real at scale 0.01
   const auto before = std::chrono::steady_clock::now();
