@@ -33,6 +33,25 @@ NTSTATUS RtlGetVersion(OSVERSIONINFOEXW* info);
 // GetCurrentProcess()); FALSE with ERROR_INVALID_HANDLE for any other.
 BOOL IsWow64Process(HANDLE process, BOOL* wow64);
 
+// kernel32!GetNativeSystemInfo: the machine's processor architecture
+// (AMD64 on 64-bit machines, INTEL otherwise), page size, processor count.
+constexpr WORD PROCESSOR_ARCHITECTURE_INTEL = 0;
+constexpr WORD PROCESSOR_ARCHITECTURE_AMD64 = 9;
+struct SYSTEM_INFO {
+  WORD wProcessorArchitecture;
+  WORD wReserved;
+  DWORD dwPageSize;
+  void* lpMinimumApplicationAddress;
+  void* lpMaximumApplicationAddress;
+  uintptr_t dwActiveProcessorMask;
+  DWORD dwNumberOfProcessors;
+  DWORD dwProcessorType;
+  DWORD dwAllocationGranularity;
+  WORD wProcessorLevel;
+  WORD wProcessorRevision;
+};
+void GetNativeSystemInfo(SYSTEM_INFO* info);
+
 // Variables: the machine's Windows environment (APPDATA, USERPROFILE,
 // ProgramFiles, SystemRoot, windir, TEMP, …) plus what this process set.
 // Names are case-insensitive. Returns the length without NUL; when the buffer

@@ -95,8 +95,10 @@ class ShellLink {
 // line `"<full path>" <lpParameters>` and lpDirectory as its current folder;
 // the verb NULL, "" or "open" starts it as the caller runs, "runas" elevated,
 // any other verb gives ERROR_NO_ASSOCIATION (SE_ERR_NOASSOC). Process
-// creation errors come back as CreateProcessW's. Other extensions have no
-// association yet: ERROR_NO_ASSOCIATION (SE_ERR_NOASSOC). cbSize other than
+// creation errors come back as CreateProcessW's. Other files open with the
+// program of their type's "open" command, as a fresh Windows has them (".msu":
+// "%SystemRoot%\System32\wusa.exe" "%1"; lpParameters are not passed);
+// other types give ERROR_NO_ASSOCIATION (SE_ERR_NOASSOC). cbSize other than
 // sizeof(SHELLEXECUTEINFOW) or a null lpFile: ERROR_INVALID_PARAMETER.
 //
 // On success hInstApp is greater than 32 and, with SEE_MASK_NOCLOSEPROCESS,

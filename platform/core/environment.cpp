@@ -1,9 +1,11 @@
 #include "platform/environment.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "base/text.h"
@@ -155,6 +157,23 @@ BOOL IsWow64Process(HANDLE process, BOOL* wow64) {
   }
   *wow64 = platform::ProcessRunsUnderWow64() ? TRUE : FALSE;
   return TRUE;
+}
+
+void GetNativeSystemInfo(SYSTEM_INFO* info) {
+  if (!info) return;
+  const bool is64Bit = platform::RequireMachine().Spec().is64Bit;
+  *info = SYSTEM_INFO{};
+  info->wProcessorArchitecture = is64Bit ? PROCESSOR_ARCHITECTURE_AMD64 : PROCESSOR_ARCHITECTURE_INTEL;
+  info->dwPageSize = 4096;
+  info->lpMinimumApplicationAddress = reinterpret_cast<void*>(0x10000);
+  info->lpMaximumApplicationAddress =
+      reinterpret_cast<void*>(is64Bit ? uintptr_t{0x7FFFFFFEFFFF} : uintptr_t{0x7FFEFFFF});
+  const unsigned processors = std::clamp(std::thread::hardware_concurrency(), 1u, 32u);
+  info->dwActiveProcessorMask = (uintptr_t{1} << processors) - 1;
+  info->dwNumberOfProcessors = processors;
+  info->dwProcessorType = is64Bit ? 8664 : 586;  // PROCESSOR_AMD_X8664, PROCESSOR_INTEL_PENTIUM
+  info->dwAllocationGranularity = 0x10000;
+  info->wProcessorLevel = 6;
 }
 
 DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {

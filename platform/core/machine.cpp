@@ -104,6 +104,32 @@ bool ApplySpecLine(MachineSpec& spec, const std::string& key, const std::string&
   return true;  // unknown keys are left for newer versions
 }
 
+// The host path of an absolute Windows path on drive C: ("C:\\a\\b" -> drive_c/a/b).
+fs::path HostPathOnDriveC(const Machine& machine, const std::wstring& windowsPath) {
+  std::string relative = base::WideToUtf8(windowsPath.substr(3));
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  return machine.DriveC() / relative;
+}
+
+// The programs of Windows itself that the machine comes with: ours, found
+// beside the tools that make the machine, linked under their Windows names
+// into the system folders (both of them on 64-bit Windows); links keep a
+// new machine cheap.
+void PlaceWindowsPrograms(const Machine& machine, std::error_code& ec) {
+  fs::path bin = machine.Spec().binFolder;
+  if (bin.empty()) bin = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  const std::pair<const char*, const char*> programs[] = {{"wusa", "wusa.exe"}};
+  for (const auto& [hostName, windowsName] : programs) {
+    if (!fs::exists(bin / hostName, ec)) continue;
+    for (KnownFolder folder : {KnownFolder::System, KnownFolder::SystemX86}) {
+      const fs::path target = HostPathOnDriveC(machine, KnownFolderPath(machine.Spec(), folder, 64));
+      fs::remove(target / windowsName, ec);
+      fs::create_symlink(fs::absolute(bin / hostName), target / windowsName, ec);
+      if (ec) return;
+    }
+  }
+}
+
 }  // namespace
 
 fs::path SelectedMachinePath() {
@@ -193,12 +219,10 @@ bool CreateMachine(const fs::path& root, const MachineSpec& spec, std::string* e
   const Machine machine(root, spec);
   for (const fs::path& folder : {machine.DevicesDir(), machine.RunDir()}) fs::create_directories(folder, ec);
   for (const std::wstring& folder : InitialFolders(spec)) {
-    // "C:\a\b" -> drive_c/a/b
-    std::string relative = base::WideToUtf8(folder.substr(3));
-    std::replace(relative.begin(), relative.end(), '\\', '/');
-    fs::create_directories(machine.DriveC() / relative, ec);
+    fs::create_directories(HostPathOnDriveC(machine, folder), ec);
     if (ec) break;
   }
+  if (!ec) PlaceWindowsPrograms(machine, ec);
   if (ec) {
     *error = "cannot create " + root.string() + ": " + ec.message();
     return false;

@@ -1,10 +1,11 @@
-// ShellExecuteExW: programs run through the machine; other file types have
-// no association yet.
+// ShellExecuteExW: programs run through the machine; other files open with
+// the program Windows associates with their type.
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/text.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/last_error.h"
 #include "platform/processes.h"
@@ -39,8 +40,33 @@ std::optional<std::wstring> FullFilePath(std::wstring_view file, LPCWSTR directo
   return platform::FullWindowsPath(path);
 }
 
-bool EndsWithExe(std::wstring_view path) {
-  return path.size() >= 4 && base::EqualsIgnoreCase(path.substr(path.size() - 4), L".exe");
+bool EndsWith(std::wstring_view path, std::wstring_view extension) {
+  return path.size() >= extension.size() &&
+         base::EqualsIgnoreCase(path.substr(path.size() - extension.size()), extension);
+}
+
+// The "open" commands of the file types a fresh Windows knows, "%1" standing
+// for the file.
+struct Association {
+  const wchar_t* extension;
+  const wchar_t* command;
+};
+constexpr Association kAssociations[] = {
+    {L".msu", L"\"%SystemRoot%\\System32\\wusa.exe\" \"%1\""},
+};
+
+// The command line that opens `file`; nullopt when its type has none.
+std::optional<std::wstring> OpenCommand(const std::wstring& file) {
+  for (const Association& association : kAssociations) {
+    if (!EndsWith(file, association.extension)) continue;
+    wchar_t expanded[1024];
+    const DWORD length = ExpandEnvironmentStringsW(association.command, expanded, std::size(expanded));
+    if (length == 0 || length > std::size(expanded)) return std::nullopt;
+    std::wstring command = expanded;
+    command.replace(command.find(L"%1"), 2, file);
+    return command;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -59,15 +85,19 @@ BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) {
   const std::wstring_view verb = info->lpVerb ? info->lpVerb : L"";
   const bool runAs = base::EqualsIgnoreCase(verb, L"runas");
   const bool open = verb.empty() || base::EqualsIgnoreCase(verb, L"open");
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || !EndsWithExe(*file) || !(open || runAs)) {
-    return Fail(info, ERROR_NO_ASSOCIATION);
-  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || !(open || runAs)) return Fail(info, ERROR_NO_ASSOCIATION);
 
   platform::ProcessLaunch launch;
-  launch.applicationName = *file;
-  launch.commandLine = L"\"" + *file + L"\"";
-  if (info->lpParameters && *info->lpParameters)
-    launch.commandLine += L" " + std::wstring(info->lpParameters);
+  if (EndsWith(*file, L".exe")) {
+    launch.applicationName = *file;
+    launch.commandLine = L"\"" + *file + L"\"";
+    if (info->lpParameters && *info->lpParameters)
+      launch.commandLine += L" " + std::wstring(info->lpParameters);
+  } else if (const auto command = OpenCommand(*file)) {
+    launch.commandLine = *command;
+  } else {
+    return Fail(info, ERROR_NO_ASSOCIATION);
+  }
   if (info->lpDirectory) launch.currentFolder = info->lpDirectory;
   launch.elevated = runAs;
   PROCESS_INFORMATION process{};
