@@ -44,7 +44,7 @@ std::optional<int> ParseInt(const std::wstring& text) {
 
 }  // namespace
 
-EConvertError::EConvertError(std::wstring message)
+Exception::Exception(std::wstring message)
     : message_(std::move(message)), utf8_(base::WideToUtf8(message_)) {}
 
 int StrToInt(const std::wstring& text) {

@@ -8,15 +8,33 @@
 
 namespace ui {
 
-class EConvertError : public std::exception {
+// The library's exceptions carry a wide message; what() gives it in UTF-8.
+class Exception : public std::exception {
  public:
-  explicit EConvertError(std::wstring message);
+  explicit Exception(std::wstring message);
   const std::wstring& Message() const { return message_; }
   const char* what() const noexcept override { return utf8_.c_str(); }
 
  private:
   std::wstring message_;
   std::string utf8_;
+};
+
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A file that cannot be opened: "Cannot open file "<name>". <reason>".
+class EFOpenError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A picture file whose format is not one the library reads.
+class EInvalidGraphic : public Exception {
+ public:
+  using Exception::Exception;
 };
 
 // Leading blanks, an optional sign, then decimal digits or hexadecimal ones

@@ -37,6 +37,7 @@ uint32_t TryAcquire(Object& object, uint64_t client) {
       return kWaitObject0;
     case ObjectKind::ServiceManager:
     case ObjectKind::Service:
+    case ObjectKind::Device:
       break;
   }
   return kWaitTimeout;

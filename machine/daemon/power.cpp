@@ -87,8 +87,8 @@ void StopServices(State& state, Lock& lock) {
         (stopped ? "" : ", the late ones killed"));
 }
 
-// The machine's devices restart here; they come with the device model.
-void RestartDevices(State&) {}
+// Every device node stops and starts again, loading the drivers its settings now name.
+void RestartDevices(State& state) { RestartAllDevices(state); }
 
 std::vector<std::wstring> SubkeyNames(HKEY key) {
   std::vector<std::wstring> names;

@@ -15,13 +15,16 @@
 #include <optional>
 #include <string>
 
+#include "machine/daemon/audio.h"
+#include "machine/daemon/devices.h"
+
 namespace kvdaemon {
 
-enum class ObjectKind { Process, Mutex, Event, ServiceManager, Service };
+enum class ObjectKind { Process, Mutex, Event, ServiceManager, Service, Device };
 
 // Handles to the service manager and to services cannot be waited on.
 inline bool Waitable(ObjectKind kind) {
-  return kind != ObjectKind::ServiceManager && kind != ObjectKind::Service;
+  return kind != ObjectKind::ServiceManager && kind != ObjectKind::Service && kind != ObjectKind::Device;
 }
 
 struct Object {
@@ -114,6 +117,8 @@ struct State {
   std::map<uint64_t, ParkedCall*> parkedSenders;
   int wakeFd = -1;  // written to make the server loop look at `running` again
   bool stopping = false;
+  DeviceTree devices;  // the device stack; see Devices()
+  AudioState audio;    // capture devices and their endpoints (audio*.cpp)
 
   // All of these expect `mutex` held.
   uint32_t AddHandle(uint64_t client, std::shared_ptr<Object> object);

@@ -34,11 +34,14 @@ int CmdNew(const Args& args) {
   std::string os = "win10-x64";
   std::string screen, dpi, user, timeScale;
   bool force = false;
+  bool headset = true;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool hasValue = i + 1 < args.size();
     if (arg == "--force") {
       force = true;
+    } else if (arg == "--no-headset") {
+      headset = false;
     } else if ((arg == "--os" || arg == "--screen" || arg == "--dpi" || arg == "--user" ||
                 arg == "--time-scale") &&
                hasValue) {
@@ -72,6 +75,8 @@ int CmdNew(const Args& args) {
     spec->timeScale = std::strtod(timeScale.c_str(), &end);
     if (*end != '\0' || !(spec->timeScale > 0)) return Fail("new: bad time scale '" + timeScale + "'");
   }
+  // A new PC comes with the headset plugged in, unless asked otherwise.
+  if (headset) spec->pluggedAtBoot = {"KV721F-0001"};
   // Programs of the machine start kvmachined from here when they find it nowhere else.
   std::error_code ec;
   spec->binFolder = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();

@@ -17,6 +17,16 @@ int CmdLog(const Args& args);          // kvmachine log [-f] [--grep RE]
 int CmdReboot(const Args& args);       // kvmachine reboot
 int CmdWindows(const Args& args);      // kvmachine windows
 int CmdSendMessage(const Args& args);  // kvmachine send-message NAME [--timeout MS]
+int CmdPlug(const Args& args);         // kvmachine plug [--vid H] [--pid H] [--serial S] [--report-length N]
+int CmdUnplug(const Args& args);       // kvmachine unplug [--serial S]
+int CmdPress(const Args& args);        // kvmachine press enc [--serial S]
+int CmdRelease(const Args& args);      // kvmachine release enc [--serial S]
+int CmdDevice(const Args& args);       // kvmachine device dump | device fault NAME
+int CmdClick(const Args& args);        // kvmachine click PROGRAM CONTROL
+int CmdDrag(const Args& args);         // kvmachine drag PROGRAM CONTROL DX DY
+int CmdScreenshot(const Args& args);   // kvmachine screenshot PROGRAM FILE.png [--form FORM]
+int CmdUi(const Args& args);           // kvmachine ui PROGRAM REQUEST [ARGS...]
+int CmdMicSignal(const Args& args);    // kvmachine mic-signal silence|tone HZ|noise|file WAV
 
 // Prints "kvmachine: <message>" to stderr and returns 1, for `return Fail(...)`.
 int Fail(const std::string& message);

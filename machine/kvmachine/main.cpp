@@ -17,8 +17,8 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"new", CmdNew,
-     "new DIR [--os NAME] [--screen WxH] [--dpi N] [--user NAME] [--time-scale X] [--force]\n"
-     "      create a machine in DIR (select it with KV_MACHINE=DIR)"},
+     "new DIR [--os NAME] [--screen WxH] [--dpi N] [--user NAME] [--time-scale X] [--force] [--no-headset]\n"
+     "      create a machine in DIR (select it with KV_MACHINE=DIR), a headset plugged unless --no-headset"},
     {"reg", CmdReg,
      "reg query|add|delete|export|import ...\n"
      "      read and write the registry, with the arguments of reg.exe"},
@@ -42,11 +42,42 @@ constexpr Command kCommands[] = {
      "send-message NAME [--timeout MS]\n"
      "      register the window message NAME and send it to every top-level window\n"
      "      (a window that does not answer within MS of machine time, default 5000, is skipped)"},
+    {"click", CmdClick,
+     "click PROGRAM CONTROL\n"
+     "      click a control of a running program (CONTROL: Name, Form.Name or #TAG)"},
+    {"drag", CmdDrag,
+     "drag PROGRAM CONTROL DX DY\n"
+     "      press on a control, move the mouse by DX, DY pixels and release"},
+    {"screenshot", CmdScreenshot,
+     "screenshot PROGRAM FILE.png [--form FORM]\n"
+     "      write a program's active (or named) window as a PNG picture"},
+    {"ui", CmdUi,
+     "ui PROGRAM state CONTROL | forms | press|move|release|dblclick CONTROL [X Y] | menu ITEM |\n"
+     "         tray dblclick|rightclick | dialog | answer ok|cancel|yes|no|abort|retry|ignore [FILE|$BBGGRR]\n"
+     "      read a control's state, send single mouse events, choose a menu item, use the tray icon,\n"
+     "      see or answer the open dialog"},
+    {"plug", CmdPlug,
+     "plug [--vid HEX] [--pid HEX] [--serial S] [--report-length N]\n"
+     "      plug in a headset (default 7A3C/721F, serial KV721F-0001, 65-byte HID reports)"},
+    {"unplug", CmdUnplug,
+     "unplug [--serial S]\n"
+     "      unplug a device (default: the first plugged headset)"},
+    {"press", CmdPress,
+     "press enc [--serial S]  |  release enc [--serial S]\n"
+     "      hold or let go of the headset's ENC button"},
+    {"release", CmdRelease, nullptr},
+    {"device", CmdDevice,
+     "device dump | device fault refuse-report|unplug-mid-exchange|restart-needs-reboot\n"
+     "      the devices' state (nodes, filter, chip registers, GPIO, EEPROM, LEDs), or arm a fault"},
+    {"mic-signal", CmdMicSignal,
+     "mic-signal silence|tone HZ|noise|file WAV\n"
+     "      what the machine's microphones hear from now on (a WAV file plays in a loop)"},
 };
 
 int Usage(std::ostream& out, int code) {
   out << "usage: kvmachine COMMAND [ARGS...]\n\n";
-  for (const Command& command : kCommands) out << "  " << command.usage << "\n";
+  for (const Command& command : kCommands)
+    if (command.usage) out << "  " << command.usage << "\n";
   out << "\nThe machine is the folder named by KV_MACHINE (default: "
          "$XDG_DATA_HOME/kvmachine/default).\n";
   return code;

@@ -1,10 +1,13 @@
 #include "panel/core/app_entry.h"
 
+#include "base/clock.h"
 #include "common/service_control.h"
 #include "common/trace.h"
-#include "panel/core/panel_application.h"
 #include "panel/core/single_instance.h"
 #include "platform/debug_output.h"
+#include "platform/sync.h"
+#include "ui/application.h"
+#include "ui/sysutils.h"
 
 namespace panel {
 namespace {
@@ -14,14 +17,39 @@ constexpr unsigned kRelayCode = 193;      // 0xC1: run "AdminPrivilegeExecution_
 constexpr unsigned kBootRelayCode = 196;  // 0xC4: run "AdminPrivilegeExecutionOnBoot_C4"
 
 void TraceParams(const std::vector<std::wstring>& params) {
-  for (size_t i = 0; i < params.size(); ++i)
-    Trace(L"ParamStr(%d) = %s\n", static_cast<int>(i), params[i].c_str());
+  for (size_t i = 0; i < params.size(); ++i) Trace(L"ParamStr(%d) = %s\n", static_cast<int>(i), params[i].c_str());
 }
 
 void AskServiceForPanel(const wchar_t* traceLine, unsigned code) {
   TraceText(traceLine);
   const int result = ControlTheService(kServiceName, code, ServiceCaller::ControlApplication);
   Trace(L"ControlTheService ret = %d\n", result);
+}
+
+// One panel per logon session; a second start brings the first forward
+// (found by its application window, still titled with the default title)
+// and ends without showing anything.
+void KeepSingleInstance(ui::TApplication& application) {
+  if (!PanelAlreadyRuns()) {
+    CreateInstanceMutex();
+    return;
+  }
+  const std::wstring defaultTitle = application.Title();
+  application.SetTitle(L"");  // so that the search cannot find this process
+  BringRunningPanelForward(defaultTitle);
+  application.SetShowMainForm(false);
+  application.Terminate();
+}
+
+// Until the main window exists, the application window answers the setup and
+// uninstall programs' request to close.
+void EndOnExitMessage(ui::TApplication& application) {
+  const UINT exitMessage = RegisterWindowMessageW(L"WM_KVN72xxAPP_EXIT");
+  application.HookMainWindow([&application, exitMessage](ui::TMessage& message) {
+    if (exitMessage == 0 || message.Msg != exitMessage) return false;
+    application.Terminate();
+    return true;
+  });
 }
 
 }  // namespace
@@ -49,17 +77,18 @@ int RunPanelEntry(const std::vector<std::wstring>& params) {
     case StartRequest::Panel:
       break;
   }
-  PanelApplication application(DefaultApplicationTitle(params[0]));
-  if (PanelAlreadyRuns()) {
-    // Hide this process's own application window from the search, then
-    // bring the running panel forward and end without showing anything.
-    application.SetTitle(L"");
-    BringRunningPanelForward(DefaultApplicationTitle(params[0]));
-    application.Terminate();
-  } else {
-    CreateInstanceMutex();
+  base::ScaledClock clock(platform::MachineTimeScale());
+  ui::TApplication application(clock);
+  try {
+    application.Initialize();
+    KeepSingleInstance(application);
+    EndOnExitMessage(application);
+    application.Run();
+  } catch (const ui::Exception& error) {
+    application.ShowException(error);
+  } catch (...) {
+    application.ShowException(ui::Exception(L""));
   }
-  application.Run();
   return 0;
 }
 

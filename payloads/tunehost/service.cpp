@@ -94,8 +94,7 @@ void ServiceMain(DWORD, LPWSTR*) {
     Trace(L"***** Tunehost: RegisterServiceCtrlHandlerEx FAIL, error = %u *****\n", GetLastError());
     return;
   }
-  // Attaching the KvFilt filter driver belongs here, before RUNNING is
-  // reported; the driver is not part of the package yet.
+  AttachFilterDriver();  // before RUNNING, so the panel finds the filter once the service runs
   Report(SERVICE_RUNNING);
 }
 

@@ -13,5 +13,8 @@ int RegisterService();
 // Hands the process to the service control manager until the service stops.
 // 0 after a normal stop, 1 when not started by the manager.
 int RunService();
+// Adds KvFilt to the lower filters of every present supported device and
+// restarts them. 0 the devices were visited, 1 no group or no device list.
+int AttachFilterDriver();
 
 }  // namespace tunehost

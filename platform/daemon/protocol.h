@@ -21,7 +21,7 @@
 namespace platform::daemon {
 
 // Raised whenever a request's payload or meaning changes.
-constexpr uint32_t kProtocolVersion = 5;
+constexpr uint32_t kProtocolVersion = 7;
 
 // Frames above this size are corrupt; the daemon closes that client.
 constexpr uint32_t kMaxFrameSize = 1u << 20;

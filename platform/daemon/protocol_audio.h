@@ -3,4 +3,23 @@
 #pragma once
 
 // X(name): request kinds in wire order. Payloads (requests → replies):
-#define KV_DAEMON_AUDIO_REQUESTS(X)
+//   AudioDevices      (nothing) → u32 count + (string endpoint guid, string
+//                     description, string interface path) each, in arrival
+//                     order; the last one is the default
+//   AudioEndpoint     string endpoint guid → u32 volume (millionths), u32 mute,
+//                     u32 automatic gain control; ERROR_DEVICE_NOT_CONNECTED
+//                     when the device is not present
+//   AudioSetEndpoint  string endpoint guid, u32 control (0 volume, 1 mute,
+//                     2 automatic gain control), u32 value
+//   AudioCapture      string endpoint guid, u32 samples per second, u32 bits
+//                     per sample, u32 channels, i64 first sample, u32 sample
+//                     count → bytes (the recorded samples)
+//   AudioSetSignal    string kind (silence, tone, noise, file), u32 tone Hz,
+//                     string host path of a WAV file → string why not (on
+//                     ERROR_BAD_FORMAT)
+#define KV_DAEMON_AUDIO_REQUESTS(X) \
+  X(AudioDevices)                   \
+  X(AudioEndpoint)                  \
+  X(AudioSetEndpoint)               \
+  X(AudioCapture)                   \
+  X(AudioSetSignal)

@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "platform/daemon/client.h"
+#include "platform/devices.h"
 #include "platform/last_error.h"
 #include "platform/session.h"
 
@@ -85,6 +86,7 @@ int Receive(MSG* message, DWORD milliseconds, bool remove) {
     const int64_t sendId = reader.I64();
     if (sendId == 0) {
       *message = MSG{window, number, wParam, lParam, 0, {0, 0}};
+      platform::TranslateDeviceChange(message);
       return number == WM_QUIT ? 0 : 1;  // a posted WM_QUIT ends a message loop too
     }
     Writer answer;

@@ -1,0 +1,68 @@
+#include <cstdio>
+#include <sstream>
+
+#include "machine/daemon/device_dump.h"
+
+namespace kvdaemon {
+namespace {
+
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "%0*X", digits, value);
+  return text;
+}
+
+std::string Pins(uint16_t levels) {
+  std::string text;
+  for (int pin = 0; pin < kvchip::kGpioPins; ++pin) text += (levels >> pin) & 1 ? '1' : '0';
+  return text;
+}
+
+void DumpChip(std::ostream& out, const kvchip::Chip& chip) {
+  for (const auto& [address, value] : chip.WrittenRegisters())
+    out << "  register 0x" << Hex(address, 4) << " = 0x" << Hex(value, 2) << "\n";
+  out << "  gpio outputs " << Pins(chip.GpioOutputs()) << " inputs " << Pins(chip.GpioInputMask())
+      << " levels " << Pins(chip.GpioLevels()) << " (pins 0-9)\n";
+  out << "  enc " << (chip.EncButtonPressed() ? "pressed" : "released") << "\n";
+  const kvchip::Eeprom& eeprom = chip.I2cEeprom();
+  out << "  eeprom " << (eeprom.IsFactory() ? "factory" : "changed");
+  for (const uint8_t bus : {kvchip::Eeprom::kControlAddress, kvchip::Eeprom::kBankAddress}) {
+    for (int row = 0; row < 256; row += 16) {
+      std::string bytes;
+      bool erased = true;
+      for (int offset = row; offset < row + 16; ++offset) {
+        const uint8_t value = *eeprom.Read(bus, static_cast<uint8_t>(offset));
+        erased &= value == 0xFF;
+        bytes += " " + Hex(value, 2);
+      }
+      if (!erased) out << "\n  eeprom 0x" << Hex(bus, 2) << ":" << Hex(row, 2) << bytes;
+    }
+  }
+  out << "\n  led " << chip.Leds().Describe() << "\n";
+}
+
+}  // namespace
+
+std::string DumpDevices(State& state) {
+  std::ostringstream out;
+  for (const PhysicalDevice& device : Devices(state).devices) {
+    out << "device " << device.serial << " VID_" << Hex(device.vendorId, 4) << " PID_"
+        << Hex(device.productId, 4) << (device.plugged ? " plugged" : " unplugged") << "\n";
+    for (const DeviceNode& node : device.nodes) {
+      out << "  node " << node.instanceId << (node.started ? " started" : " stopped") << "\n";
+      if (node.filter)
+        out << "  filter KvFilt loaded " << FilterDevicePathOf(device) << " effect-mode "
+            << node.filter->effectMode << " effect-enable " << node.filter->effectEnable << "\n";
+      if (node.capture && node.started && DumpAudio) {
+        CaptureDeviceInfo info{
+            node.instanceId, node.description, node.interfaces.empty() ? "" : node.interfaces.front().path,
+            device.vendorId, device.productId, device.serial};
+        DumpAudio(out, state, info);
+      }
+    }
+    if (device.chip) DumpChip(out, *device.chip);
+  }
+  return out.str();
+}
+
+}  // namespace kvdaemon

@@ -1,0 +1,114 @@
+#include "ui/automation.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/automation_server.h"
+#include "ui/graphic_controls.h"
+#include "ui/menus.h"
+#include "ui/std_controls.h"
+#include "ui/tray_icon.h"
+#include "ui_test_support.h"
+
+namespace {
+
+using namespace ui;
+
+struct AutomationFixture : uitest::AppFixture, ::testing::Test {
+  TForm* main = app.CreateForm<TForm>();
+  TForm* about = app.CreateForm<TForm>();
+  TImage* slider = new TImage(main);
+  TCheckBox* check = new TCheckBox(about);
+
+  AutomationFixture() {
+    main->SetName(L"MainForm");
+    about->SetName(L"AboutForm");
+    about->SetCaption(L"About");
+    slider->SetName(L"Slider");
+    slider->SetParent(main);
+    slider->SetBounds(10, 10, 20, 20);
+    slider->SetTag(29);
+    check->SetName(L"Check");
+    check->SetParent(about);
+    check->SetBounds(0, 0, 50, 20);
+    main->Show();
+  }
+};
+
+TEST_F(AutomationFixture, FindsFormsAndControlsByNameCaptionOrTag) {
+  EXPECT_EQ(automation::FindForm(L""), main);
+  EXPECT_EQ(automation::FindForm(L"about"), about);
+  EXPECT_EQ(automation::FindAnyControl(L"#29"), slider);
+  EXPECT_EQ(automation::FindAnyControl(L"Check"), nullptr) << "the about form is hidden";
+  EXPECT_EQ(automation::FindAnyControl(L"AboutForm.Check"), check);
+  about->Show();
+  EXPECT_EQ(automation::FindAnyControl(L"Check"), check);
+  EXPECT_EQ(automation::FindAnyControl(L"#x"), nullptr);
+}
+
+TEST_F(AutomationFixture, InputGoesThroughTheFormAndStateReadsBack) {
+  about->Show();
+  automation::Click(*check);
+  EXPECT_TRUE(check->Checked());
+  EXPECT_NE(automation::DescribeState(*check).find("checked=1"), std::string::npos);
+  std::vector<TPoint> moves;
+  slider->OnMouseMove = [&](TObject*, TShiftState, int x, int y) { moves.push_back({x, y}); };
+  automation::Drag(*slider, 40, -8, 4);
+  ASSERT_EQ(moves.size(), 4u);
+  EXPECT_EQ(moves.back(), (TPoint{50, 2}));
+  EXPECT_EQ(automation::DescribeState(*slider).substr(0, 51),
+            "class=TImage name=Slider tag=29 left=10 top=10 widt");
+  EXPECT_FALSE(automation::Screenshot(*main, "/tmp/x.png")) << "no renderer";
+}
+
+TEST_F(AutomationFixture, TrayHidesTheApplicationAndADoubleClickRestoresIt) {
+  auto* tray = new TTrayIcon(main);
+  auto* menu = new TPopupMenu(main);
+  tray->SetPopupMenu(menu);
+  int restores = 0;
+  int popups = 0;
+  tray->OnRestore = [&](TObject*) { restores += main->Visible() ? 1 : 100; };
+  menu->OnPopup = [&](TObject*) { ++popups; };
+  about->Show();
+  tray->HideApplication();
+  EXPECT_FALSE(main->Visible());
+  EXPECT_FALSE(about->Visible());
+  tray->RightButtonReleased({5, 5});
+  EXPECT_EQ(popups, 1);
+  tray->DoubleClicked();
+  EXPECT_TRUE(main->Visible());
+  EXPECT_FALSE(about->Visible());
+  EXPECT_EQ(restores, 1);
+}
+
+TEST_F(AutomationFixture, ServerRequestsResolveNowAndQueueTheInput) {
+  auto* menu = new TPopupMenu(main);
+  auto* close = new TMenuItem(main);
+  close->SetName(L"CloseMenu");
+  close->SetCaption(L"&Close");
+  menu->Items()->Add(close);
+  int closes = 0;
+  close->OnClick = [&](TObject*) { ++closes; };
+  struct Case {
+    std::string request;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {"menu\tClose", "ok\n"},
+      {"menu\tOpen", "error: no menu item Open\n"},
+      {"click\tNoSuch", "error: no control NoSuch\n"},
+      {"drag\tSlider\t1", "error: drag needs two numbers\n"},
+      {"press\tSlider\tx\t1", "error: 'x' is not a valid integer value\n"},
+      {"tray\tdblclick", "error: the program has no tray icon\n"},
+      {"dialog", "error: no dialog is open\n"},
+      {"answer\tperhaps", "error: answer ok, cancel, abort, retry, ignore, yes or no\n"},
+      {"fly\tSlider", "error: unknown request fly\n"},
+      {"", "error: empty request\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AutomationServer::Handle(c.request), c.answer) << c.request;
+  EXPECT_EQ(closes, 0) << "queued, not run yet";
+  app.ProcessMessages();
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(AutomationServer::Handle("state\t#29").substr(0, 27), "ok\nclass=TImage name=Slider");
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ui/graphics.h"
+#include "ui/region.h"
+#include "ui_test_support.h"
+
+namespace {
+
+using namespace ui;
+
+std::vector<uint8_t> Bmp(int32_t width, int32_t height) {
+  std::vector<uint8_t> b = {'B', 'M'};
+  b.resize(54);
+  b[14] = 40;
+  for (int i = 0; i < 4; ++i) {
+    b[18 + i] = static_cast<uint8_t>(static_cast<uint32_t>(width) >> (8 * i));
+    b[22 + i] = static_cast<uint8_t>(static_cast<uint32_t>(height) >> (8 * i));
+  }
+  return b;
+}
+
+std::vector<uint8_t> Jpeg(int width, int height) {
+  // SOI, an APP0 segment to skip, then SOF0 with the size.
+  std::vector<uint8_t> b = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 'J', 'F', 0xFF, 0xC0, 0x00, 0x11, 8};
+  b.insert(b.end(), {static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height),
+                     static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width), 3});
+  return b;
+}
+
+std::vector<uint8_t> Icon(uint8_t width, uint8_t height) {
+  std::vector<uint8_t> b = {0, 0, 1, 0, 1, 0, width, height};
+  b.resize(22);
+  return b;
+}
+
+TEST(PictureHeaderTest, ReadsSizesOfEveryFormat) {
+  struct Case {
+    std::vector<uint8_t> bytes;
+    TPictureFormat format;
+    int width;
+    int height;
+  };
+  const std::vector<Case> cases = {
+      {Bmp(819, 513), TPictureFormat::Bmp, 819, 513},
+      {Bmp(33, -17), TPictureFormat::Bmp, 33, 17},  // top-down bitmap
+      {uitest::PngHeader(57, 49), TPictureFormat::Png, 57, 49},
+      {Jpeg(640, 480), TPictureFormat::Jpeg, 640, 480},
+      {Icon(32, 32), TPictureFormat::Icon, 32, 32},
+      {Icon(0, 0), TPictureFormat::Icon, 256, 256},
+      {{'B', 'M', 0}, TPictureFormat::None, 0, 0},
+      {{0xFF, 0xD8, 0xFF, 0xD9}, TPictureFormat::None, 0, 0},
+      {{'G', 'I', 'F', '8', '9', 'a'}, TPictureFormat::None, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const TPictureHeader header = ReadPictureHeader(c.bytes);
+    EXPECT_EQ(header.format, c.format);
+    EXPECT_EQ(header.width, c.width);
+    EXPECT_EQ(header.height, c.height);
+  }
+}
+
+TEST(RegionTest, ReadsTheRegionDataBlockAndWritesItBack) {
+  TRegion region;
+  region.rects = {{0, 0, 100, 10}, {5, 10, 95, 60}};
+  region.bounds = {0, 0, 100, 60};
+  const std::vector<uint8_t> data = RegionToData(region);
+  ASSERT_EQ(data.size(), 32u + 2 * 16);
+  const auto back = RegionFromData(data.data(), data.size());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->rects, region.rects);
+  EXPECT_EQ(back->bounds, region.bounds);
+  EXPECT_TRUE(back->Contains({50, 5}));
+  EXPECT_FALSE(back->Contains({2, 30}));
+
+  EXPECT_FALSE(RegionFromData(data.data(), data.size() - 1)) << "a rectangle cut short";
+  std::vector<uint8_t> wrongType = data;
+  wrongType[4] = 2;
+  EXPECT_FALSE(RegionFromData(wrongType.data(), wrongType.size()));
+  EXPECT_FALSE(RegionFromData(data.data(), 16));
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// kvmachine click, drag, screenshot and ui on a running program with a form.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <chrono>
+#include <thread>
+
+#include "platform/last_error.h"
+#include "platform/session.h"
+#include "tests/daemon/daemon_fixture.h"
+#include "tests/support/run_tool.h"
+
+namespace {
+
+class AutomationTest : public test::DaemonTest {
+ protected:
+  AutomationTest() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::filesystem::copy_file(std::filesystem::path(KV_BIN_DIR) / "ui_app",
+                               machine_.DriveC() / "Tools/ui_app.exe");
+    std::wstring line = L"C:\\Tools\\ui_app.exe";
+    EXPECT_TRUE(
+        CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &app_));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline && !Ready()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  ~AutomationTest() override {
+    if (HWND form = FindWindowW(L"TDemoForm", nullptr)) PostMessageW(form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Finish(app_), 0u);
+  }
+  bool Ready() { return Kv({"ui", "ui_app", "state", "TitleLabel"}).exitCode == 0; }
+  test::ToolResult Kv(const std::vector<std::string>& args) {
+    return test::RunKvmachineOn(machine_.Root(), args);
+  }
+  std::string State(const std::string& control) { return Kv({"ui", "ui_app", "state", control}).out; }
+
+  PROCESS_INFORMATION app_{};
+};
+
+TEST_F(AutomationTest, SessionSeesTheApplicationAndFormWindows) {
+  const test::ToolResult windows = Kv({"windows"});
+  EXPECT_NE(windows.out.find("TApplication  \"ui_app\""), std::string::npos) << windows.out;
+  EXPECT_NE(windows.out.find("TDemoForm  \"Demo\"  shown"), std::string::npos) << windows.out;
+}
+
+TEST_F(AutomationTest, RegisteredMessagesFromTheSessionReachTheFormsWindowProcedure) {
+  ASSERT_TRUE(Ready());
+  DWORD_PTR answer = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(FindWindowW(L"TDemoForm", L"Demo"), RegisterWindowMessageW(L"KV_DEMO_PING"),
+                                  0, 0, SMTO_NORMAL, 100000, &answer));
+  EXPECT_EQ(answer, 72u);
+  EXPECT_NE(State("TitleLabel").find("caption=\"Pinged\""), std::string::npos);
+}
+
+TEST_F(AutomationTest, ClickDragAndScreenshotWorkOnTheRunningProgram) {
+  ASSERT_TRUE(Ready());
+  EXPECT_EQ(Kv({"click", "ui_app", "NextBitBtn"}).exitCode, 0);
+  EXPECT_NE(State("TitleLabel").find("caption=\"Next clicked\""), std::string::npos) << State("TitleLabel");
+
+  EXPECT_EQ(Kv({"drag", "ui_app", "#101", "30", "-20"}).exitCode, 0);
+  EXPECT_NE(State("CircleShape").find("left=130 top=80 "), std::string::npos) << State("CircleShape");
+
+  const std::filesystem::path shot = machine_.Root() / "shot.png";
+  const test::ToolResult result = Kv({"screenshot", "ui_app", shot.string()});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const QImage image(QString::fromStdString(shot.string()));
+  ASSERT_EQ(image.size(), QSize(400, 300));
+  EXPECT_EQ(image.pixel(150, 100), qRgb(0, 255, 0)) << "the circle at its new place";
+  EXPECT_EQ(image.pixel(120, 130), qRgb(0x20, 0x40, 0x60)) << "and gone from the old one";
+}
+
+TEST_F(AutomationTest, AClickThatOpensAMessageBoxReturnsAndTheBoxCanBeAnswered) {
+  ASSERT_TRUE(Ready());
+  EXPECT_EQ(Kv({"ui", "ui_app", "dialog"}).err, "kvmachine: ui: no dialog is open\n");
+  ASSERT_EQ(Kv({"click", "ui_app", "LogoImage"}).exitCode, 0);
+  test::ToolResult dialog;
+  for (int i = 0; i < 500 && dialog.exitCode != 0; ++i) dialog = Kv({"ui", "ui_app", "dialog"});
+  EXPECT_EQ(dialog.out, "kind=messagebox caption=\"Demo\" text=\"Logo clicked\" flags=1 file=\"\"\n");
+  EXPECT_NE(Kv({"ui", "ui_app", "answer", "maybe"}).exitCode, 0);
+  ASSERT_EQ(Kv({"ui", "ui_app", "answer", "cancel"}).exitCode, 0);
+  std::string title;
+  for (int i = 0; i < 500 && title.find("Answer") == std::string::npos; ++i) title = State("TitleLabel");
+  EXPECT_NE(title.find("caption=\"Answer 2\""), std::string::npos) << title;
+}
+
+TEST_F(AutomationTest, FaultsAreOneLineErrors) {
+  ASSERT_TRUE(Ready());
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"click", "ui_app", "NoSuchButton"}, "kvmachine: click: no control NoSuchButton\n"},
+      {{"click", "notepad", "NextBitBtn"},
+       "kvmachine: click: no running program notepad has an application window\n"},
+      {{"drag", "ui_app", "#101", "x", "1"}, "kvmachine: drag: 'x' is not a valid integer value\n"},
+      {{"screenshot", "ui_app", "/nonexistent/dir/x.png"},
+       "kvmachine: screenshot: cannot render the form to /nonexistent/dir/x.png\n"},
+      {{"click", "ui_app"}, "kvmachine: click: usage: kvmachine click PROGRAM CONTROL\n"},
+  };
+  for (const Case& c : cases) {
+    const test::ToolResult result = Kv(c.args);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, c.error);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+#include "ui/automation_server.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "base/text.h"
+#include "platform/machine.h"
+#include "ui/application.h"
+#include "ui/automation.h"
+#include "ui/dialogs.h"
+#include "ui/sysutils.h"
+
+namespace ui {
+namespace {
+
+std::vector<std::string> SplitFields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::stringstream in(line);
+  std::string field;
+  while (std::getline(in, field, '\t')) fields.push_back(field);
+  return fields;
+}
+
+std::optional<TPoint> PointAt(const std::vector<std::string>& f, size_t at) {
+  if (f.size() < at + 2) return std::nullopt;
+  return TPoint{StrToInt(base::Utf8ToWide(f[at])), StrToInt(base::Utf8ToWide(f[at + 1]))};
+}
+
+// Input is queued: its target is looked up again when it runs.
+std::string QueueInput(const std::vector<std::string>& f) {
+  const std::wstring path = base::Utf8ToWide(f[1]);
+  const std::string command = f[0];
+  if (command == "menu" || command == "tray") {
+    Application().Post([command, path] {
+      if (TMenuItem* item = automation::FindMenuItem(path); item && command == "menu") item->Click();
+      if (TTrayIcon* tray = automation::FindTrayIcon(); tray && command == "tray") {
+        if (path == L"dblclick") tray->DoubleClicked();
+        if (path == L"rightclick") tray->RightButtonReleased({0, 0});
+      }
+    });
+    return "ok\n";
+  }
+  const std::optional<TPoint> point = PointAt(f, 2);
+  Application().Post([command, path, point] {
+    TControl* control = automation::FindAnyControl(path);
+    if (!control) return;
+    if (command == "click") automation::Click(*control, point);
+    if (command == "dblclick") automation::DoubleClick(*control, point);
+    if (command == "drag") automation::Drag(*control, point->X, point->Y);
+    if (command == "press") automation::Press(*control, point);
+    if (command == "move") automation::Move(*control, *point);
+    if (command == "release") automation::Release(*control, point);
+  });
+  return "ok\n";
+}
+
+const char* KindName(DialogKind kind) {
+  switch (kind) {
+    case DialogKind::MessageBox:
+      return "messagebox";
+    case DialogKind::OpenFile:
+      return "open";
+    case DialogKind::SaveFile:
+      return "save";
+    case DialogKind::Color:
+      return "color";
+  }
+  return "";
+}
+
+std::string DescribeDialog() {
+  const std::optional<DialogRecord> open = Application().Dialogs().OpenDialog();
+  if (!open) return "error: no dialog is open\n";
+  std::ostringstream out;
+  out << "ok\nkind=" << KindName(open->kind) << " caption=\"" << base::WideToUtf8(open->caption)
+      << "\" text=\"" << base::WideToUtf8(open->text) << "\" flags=" << open->flags << " file=\""
+      << base::WideToUtf8(open->fileName) << "\"\n";
+  return out.str();
+}
+
+// answer ok|cancel|abort|retry|ignore|yes|no [FILE or $BBGGRR]
+std::string AnswerDialog(const std::vector<std::string>& f) {
+  static const std::vector<std::string> words = {"ok", "cancel", "abort", "retry", "ignore", "yes", "no"};
+  const auto word = f.size() >= 2 ? std::find(words.begin(), words.end(), f[1]) : words.end();
+  if (word == words.end()) return "error: answer ok, cancel, abort, retry, ignore, yes or no\n";
+  DialogAnswer answer;
+  answer.result = static_cast<int>(word - words.begin()) + IDOK;
+  answer.accepted = answer.result != IDCANCEL && answer.result != IDNO && answer.result != IDABORT;
+  if (f.size() >= 3) {
+    answer.fileName = base::Utf8ToWide(f[2]);
+    answer.color = static_cast<TColor>(StrToIntDef(answer.fileName, 0));
+  }
+  return Application().Dialogs().Answer(answer) ? "ok\n" : "error: no dialog is open\n";
+}
+
+std::string RunOnGuiThread(const std::vector<std::string>& f) {
+  const std::string& command = f[0];
+  if (command == "dialog") return DescribeDialog();
+  if (command == "menu") {
+    if (f.size() != 2) return "error: usage: menu ITEM\n";
+    if (!automation::FindMenuItem(base::Utf8ToWide(f[1]))) return "error: no menu item " + f[1] + "\n";
+    return "queue";
+  }
+  if (command == "tray") {
+    if (f.size() != 2 || (f[1] != "dblclick" && f[1] != "rightclick"))
+      return "error: usage: tray dblclick|rightclick\n";
+    if (!automation::FindTrayIcon()) return "error: the program has no tray icon\n";
+    return "queue";
+  }
+  if (command == "answer") return AnswerDialog(f);
+  if (command == "forms") {
+    std::string out = "ok\n";
+    for (TForm* form : Application().Forms()) out += automation::DescribeState(*form) + "\n";
+    return out;
+  }
+  if (command == "screenshot") {
+    if (f.size() != 3) return "error: usage: screenshot FORM FILE\n";
+    TForm* form = automation::FindForm(base::Utf8ToWide(f[1]));
+    if (!form) return "error: no form " + f[1] + "\n";
+    return automation::Screenshot(*form, f[2]) ? "ok\n" : "error: cannot render the form to " + f[2] + "\n";
+  }
+  if (f.size() < 2) return "error: " + command + " needs a control\n";
+  TControl* control = automation::FindAnyControl(base::Utf8ToWide(f[1]));
+  if (!control) return "error: no control " + f[1] + "\n";
+  if (command == "state") return "ok\n" + automation::DescribeState(*control) + "\n";
+  const bool needsPoint = command == "drag" || command == "move";
+  const bool known =
+      needsPoint || command == "click" || command == "dblclick" || command == "press" || command == "release";
+  if (!known) return "error: unknown request " + command + "\n";
+  if (needsPoint && f.size() != 4) return "error: " + command + " needs two numbers\n";
+  return "queue";
+}
+
+}  // namespace
+
+std::filesystem::path AutomationServer::SocketPath(const std::filesystem::path& runDir, int pid) {
+  return runDir / ("ui-" + std::to_string(pid) + ".sock");
+}
+
+std::string AutomationServer::Handle(const std::string& request) {
+  const std::vector<std::string> fields = SplitFields(request);
+  if (fields.empty()) return "error: empty request\n";
+  std::string answer;
+  try {
+    if (!Application().Send([&] { answer = RunOnGuiThread(fields); }))
+      return "error: the program is ending\n";
+    if (answer == "queue") answer = QueueInput(fields);
+  } catch (const EConvertError& error) {
+    answer = "error: " + base::WideToUtf8(error.Message()) + "\n";
+  }
+  return answer;
+}
+
+std::unique_ptr<AutomationServer> AutomationServer::Start(TApplication&) {
+  const platform::Machine* machine = platform::CurrentMachine();
+  if (!machine) return nullptr;
+  const std::filesystem::path path = SocketPath(machine->RunDir(), getpid());
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.string().size() >= sizeof(address.sun_path)) return nullptr;
+  std::strcpy(address.sun_path, path.c_str());
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return nullptr;
+  unlink(path.c_str());
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 8) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<AutomationServer>(new AutomationServer(fd, path));
+}
+
+AutomationServer::AutomationServer(int fd, std::filesystem::path path)
+    : fd_(fd), path_(std::move(path)), thread_([this] { Serve(); }) {}
+
+AutomationServer::~AutomationServer() {
+  shutdown(fd_, SHUT_RDWR);  // wakes accept()
+  thread_.join();
+  close(fd_);
+  unlink(path_.c_str());
+}
+
+void AutomationServer::Serve() {
+  for (;;) {
+    const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    std::string request;
+    char c;
+    while (read(client, &c, 1) == 1 && c != '\n') request += c;
+    const std::string answer = Handle(request);
+    for (size_t done = 0; done < answer.size();) {
+      const ssize_t n = write(client, answer.data() + done, answer.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    close(client);
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,117 @@
+#include "ui/graphics.h"
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+
+#include "base/text.h"
+#include "ui/host_path.h"
+#include "ui/sysutils.h"
+
+namespace ui {
+
+void TFont::SetName(std::wstring name) {
+  name_ = std::move(name);
+  Changed();
+}
+
+void TFont::SetHeight(int height) {
+  height_ = height;
+  Changed();
+}
+
+int TFont::Size() const { return (-height_ * 72 + (height_ < 0 ? 48 : -48)) / 96; }
+
+void TFont::SetSize(int points) { SetHeight(-(points * 96 + 36) / 72); }
+
+void TFont::SetColor(TColor color) {
+  color_ = color;
+  Changed();
+}
+
+void TFont::SetStyle(TFontStyles style) {
+  style_ = style;
+  Changed();
+}
+
+void TFont::Assign(const TFont& other) {
+  name_ = other.name_;
+  height_ = other.height_;
+  color_ = other.color_;
+  style_ = other.style_;
+  Changed();
+}
+
+void TBrush::SetColor(TColor color) {
+  color_ = color;
+  Changed();
+}
+
+void TBrush::SetStyle(TBrushStyle style) {
+  style_ = style;
+  Changed();
+}
+
+void TPen::SetColor(TColor color) {
+  color_ = color;
+  Changed();
+}
+
+void TPen::SetWidth(int width) {
+  width_ = width;
+  Changed();
+}
+
+void TPen::SetStyle(TPenStyle style) {
+  style_ = style;
+  Changed();
+}
+
+namespace {
+
+std::atomic<uint64_t> nextSerial{1};
+
+}  // namespace
+
+void TPicture::LoadFromFile(const std::wstring& fileName) {
+  const std::filesystem::path host = HostPathOf(fileName);
+  std::ifstream in(host, std::ios::binary);
+  if (host.empty() || !in || std::filesystem::is_directory(host)) {
+    throw EFOpenError(L"Cannot open file \"" + fileName + L"\". The system cannot find the file specified");
+  }
+  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (ReadPictureHeader(bytes).format == TPictureFormat::None) {
+    throw EInvalidGraphic(L"Unknown picture file format (" + fileName + L")");
+  }
+  LoadFromBytes(std::move(bytes));
+}
+
+void TPicture::LoadFromBytes(std::vector<uint8_t> bytes) {
+  const TPictureHeader header = ReadPictureHeader(bytes);
+  if (header.format == TPictureFormat::None) throw EInvalidGraphic(L"Invalid picture data");
+  data_ = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  format_ = header.format;
+  width_ = header.width;
+  height_ = header.height;
+  serial_ = nextSerial++;
+  Changed();
+}
+
+void TPicture::Assign(const TPicture& other) {
+  data_ = other.data_;
+  format_ = other.format_;
+  width_ = other.width_;
+  height_ = other.height_;
+  serial_ = other.serial_;
+  Changed();
+}
+
+void TPicture::Clear() {
+  data_ = std::make_shared<const std::vector<uint8_t>>();
+  format_ = TPictureFormat::None;
+  width_ = height_ = 0;
+  serial_ = nextSerial++;
+  Changed();
+}
+
+}  // namespace ui

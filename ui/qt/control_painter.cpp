@@ -1,0 +1,198 @@
+#include "ui/qt/control_painter.h"
+
+#include <algorithm>
+
+#include "ui/graphic_controls.h"
+#include "ui/qt/qt_convert.h"
+
+namespace ui::qt {
+namespace {
+
+constexpr TColor kShadow = 0x808080;
+constexpr TColor kHighlight = 0xFFFFFF;
+
+void PaintImage(QPainter& p, const TImage& image, const QRect& rect, PictureCache& cache) {
+  const TPicture& picture = *image.Picture();
+  if (picture.Empty()) return;
+  const QImage& decoded = cache.Get(picture, image.Transparent());
+  if (decoded.isNull()) return;
+  if (image.Stretch()) {
+    p.drawImage(rect, decoded);
+  } else if (image.Center()) {
+    p.drawImage(rect.x() + (rect.width() - decoded.width()) / 2,
+                rect.y() + (rect.height() - decoded.height()) / 2, decoded);
+  } else {
+    p.drawImage(rect.topLeft(), decoded, QRect(0, 0, rect.width(), rect.height()));
+  }
+}
+
+void PaintLabel(QPainter& p, const TLabel& label, const QRect& rect) {
+  if (!label.Transparent()) p.fillRect(rect, ToQColor(label.Color()));
+  p.setFont(ToQFont(*label.Font()));
+  p.setPen(ToQColor(label.Font()->Color()));
+  int flags = Qt::TextShowMnemonic;
+  if (label.WordWrap()) flags |= Qt::TextWordWrap;
+  switch (label.Alignment()) {
+    case TAlignment::taLeftJustify:
+      flags |= Qt::AlignLeft;
+      break;
+    case TAlignment::taRightJustify:
+      flags |= Qt::AlignRight;
+      break;
+    case TAlignment::taCenter:
+      flags |= Qt::AlignHCenter;
+      break;
+  }
+  switch (label.Layout()) {
+    case TTextLayout::tlTop:
+      flags |= Qt::AlignTop;
+      break;
+    case TTextLayout::tlCenter:
+      flags |= Qt::AlignVCenter;
+      break;
+    case TTextLayout::tlBottom:
+      flags |= Qt::AlignBottom;
+      break;
+  }
+  p.drawText(rect, flags, QString::fromStdWString(label.Caption()));
+}
+
+void PaintShape(QPainter& p, const TShape& shape, const QRect& rect) {
+  const TPen& pen = *shape.Pen();
+  const int penWidth = pen.Style() == TPenStyle::psClear ? 0 : std::max(pen.Width(), 1);
+  // The outline lies inside the control, as the VCL draws it.
+  int x = rect.x() + penWidth / 2;
+  int y = rect.y() + penWidth / 2;
+  int w = rect.width() - penWidth;
+  int h = rect.height() - penWidth;
+  const TShapeType type = shape.Shape();
+  if (type == TShapeType::stSquare || type == TShapeType::stRoundSquare || type == TShapeType::stCircle) {
+    const int side = std::min(w, h);
+    x += (w - side) / 2;
+    y += (h - side) / 2;
+    w = h = side;
+  }
+  if (penWidth == 0) {
+    p.setPen(Qt::NoPen);
+  } else {
+    QPen qpen(ToQColor(pen.Color()), penWidth);
+    qpen.setJoinStyle(Qt::MiterJoin);
+    if (pen.Style() == TPenStyle::psDash) qpen.setStyle(Qt::DashLine);
+    if (pen.Style() == TPenStyle::psDot) qpen.setStyle(Qt::DotLine);
+    p.setPen(qpen);
+  }
+  if (shape.Brush()->Style() == TBrushStyle::bsClear) {
+    p.setBrush(Qt::NoBrush);
+  } else {
+    p.setBrush(ToQColor(shape.Brush()->Color()));
+  }
+  const QRect box(x, y, std::max(w, 0), std::max(h, 0));
+  switch (type) {
+    case TShapeType::stRectangle:
+    case TShapeType::stSquare:
+      p.drawRect(box);
+      break;
+    case TShapeType::stRoundRect:
+    case TShapeType::stRoundSquare: {
+      const int radius = std::min(w, h) / 4;
+      p.drawRoundedRect(box, radius, radius);
+      break;
+    }
+    case TShapeType::stEllipse:
+    case TShapeType::stCircle:
+      p.drawEllipse(box);
+      break;
+  }
+}
+
+void Line(QPainter& p, TColor color, int x1, int y1, int x2, int y2) {
+  p.setPen(ToQColor(color));
+  p.drawLine(x1, y1, x2, y2);
+}
+
+void PaintBevel(QPainter& p, const TBevel& bevel, const QRect& r) {
+  const bool lowered = bevel.Style() == TBevelStyle::bsLowered;
+  const TColor first = lowered ? kShadow : kHighlight;
+  const TColor second = lowered ? kHighlight : kShadow;
+  const int l = r.left(), t = r.top(), rr = r.right(), b = r.bottom();
+  switch (bevel.Shape()) {
+    case TBevelShape::bsBox:
+      Line(p, first, l, t, rr, t);
+      Line(p, first, l, t, l, b);
+      Line(p, second, l, b, rr, b);
+      Line(p, second, rr, t, rr, b);
+      break;
+    case TBevelShape::bsFrame:
+      p.setBrush(Qt::NoBrush);
+      p.setPen(ToQColor(first));
+      p.drawRect(l, t, r.width() - 2, r.height() - 2);
+      p.setPen(ToQColor(second));
+      p.drawRect(l + 1, t + 1, r.width() - 2, r.height() - 2);
+      break;
+    case TBevelShape::bsTopLine:
+      Line(p, first, l, t, rr, t);
+      Line(p, second, l, t + 1, rr, t + 1);
+      break;
+    case TBevelShape::bsBottomLine:
+      Line(p, first, l, b - 1, rr, b - 1);
+      Line(p, second, l, b, rr, b);
+      break;
+    case TBevelShape::bsLeftLine:
+      Line(p, first, l, t, l, b);
+      Line(p, second, l + 1, t, l + 1, b);
+      break;
+    case TBevelShape::bsRightLine:
+      Line(p, first, rr - 1, t, rr - 1, b);
+      Line(p, second, rr, t, rr, b);
+      break;
+    case TBevelShape::bsSpacer:
+      break;
+  }
+}
+
+}  // namespace
+
+const QImage& PictureCache::Get(const TPicture& picture, bool transparent) {
+  // Bit 63 keeps the keyed-out variant apart from the plain one.
+  const uint64_t key = picture.Serial() | (transparent ? (1ull << 63) : 0);
+  auto it = images_.find(key);
+  if (it != images_.end()) return it->second;
+  const std::vector<uint8_t>& data = picture.Data();
+  QImage image = QImage::fromData(data.data(), static_cast<int>(data.size()));
+  image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (transparent && picture.Format() == TPictureFormat::Bmp && !image.isNull()) {
+    const QRgb key = image.pixel(0, image.height() - 1);
+    for (int y = 0; y < image.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        if (line[x] == key) line[x] = 0;
+      }
+    }
+  }
+  if (images_.size() > 512) images_.clear();  // skins switch often; old ones go
+  return images_.emplace(key, std::move(image)).first->second;
+}
+
+void PaintGraphicChildren(QPainter& painter, const TWinControl& container, const QRect& dirty,
+                          PictureCache& cache) {
+  for (int i = 0; i < container.ControlCount(); ++i) {
+    const TControl* control = container.Controls(i);
+    if (control->IsWindowed() || !control->Visible()) continue;
+    const QRect rect(control->Left(), control->Top(), control->Width(), control->Height());
+    if (!rect.intersects(dirty) || rect.isEmpty()) continue;
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    if (const auto* image = dynamic_cast<const TImage*>(control)) {
+      PaintImage(painter, *image, rect, cache);
+    } else if (const auto* label = dynamic_cast<const TLabel*>(control)) {
+      PaintLabel(painter, *label, rect);
+    } else if (const auto* shape = dynamic_cast<const TShape*>(control)) {
+      PaintShape(painter, *shape, rect);
+    } else if (const auto* bevel = dynamic_cast<const TBevel*>(control)) {
+      PaintBevel(painter, *bevel, rect);
+    }
+    painter.restore();
+  }
+}
+
+}  // namespace ui::qt

@@ -1,0 +1,30 @@
+// Paints the graphic controls (image, label, shape, bevel) of a container
+// in component order, as their parent window does.
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <cstdint>
+#include <unordered_map>
+
+#include "ui/controls.h"
+#include "ui/graphics.h"
+
+namespace ui::qt {
+
+// Decoded pictures by serial; transparent bitmaps get their bottom-left
+// colour keyed out.
+class PictureCache {
+ public:
+  const QImage& Get(const TPicture& picture, bool transparent);
+
+ private:
+  std::unordered_map<uint64_t, QImage> images_;
+};
+
+// Paints every showing graphic child of `container` at its place, `dirty`
+// (container coordinates) limiting the work.
+void PaintGraphicChildren(QPainter& painter, const TWinControl& container, const QRect& dirty,
+                          PictureCache& cache);
+
+}  // namespace ui::qt

@@ -1,0 +1,258 @@
+#include "ui/qt/form_window.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QRegion>
+#include <QWindow>
+
+#include "ui/application.h"
+#include "ui/qt/native_controls.h"
+#include "ui/qt/qt_convert.h"
+
+namespace ui::qt {
+namespace {
+
+TShiftState ShiftOf(const QMouseEvent* event) {
+  TShiftState shift = 0;
+  if (event->buttons() & Qt::LeftButton) shift |= ssLeft;
+  if (event->buttons() & Qt::RightButton) shift |= ssRight;
+  if (event->buttons() & Qt::MiddleButton) shift |= ssMiddle;
+  if (event->modifiers() & Qt::ShiftModifier) shift |= ssShift;
+  if (event->modifiers() & Qt::ControlModifier) shift |= ssCtrl;
+  if (event->modifiers() & Qt::AltModifier) shift |= ssAlt;
+  return shift;
+}
+
+UINT MessageOf(const QMouseEvent* event, bool doubleClick) {
+  const bool press =
+      event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+  if (event->type() == QEvent::MouseMove) return WM_MOUSEMOVE;
+  switch (event->button()) {
+    case Qt::RightButton:
+      return press ? (doubleClick ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN) : WM_RBUTTONUP;
+    case Qt::MiddleButton:
+      return press ? (doubleClick ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN) : WM_MBUTTONUP;
+    default:
+      return press ? (doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
+  }
+}
+
+}  // namespace
+
+FormWindow::FormWindow(TForm& form, PictureCache& cache) : form_(form), cache_(cache) {
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  AddNativeWidgets(form_, this);
+  ApplyFormState();
+}
+
+FormWindow::~FormWindow() {
+  for (auto& [control, widget] : widgets_) {
+    if (widget) widget->removeEventFilter(this);
+  }
+}
+
+void FormWindow::AddNativeWidgets(TWinControl& container, QWidget* parent) {
+  for (int i = 0; i < container.ControlCount(); ++i) {
+    TControl* control = container.Controls(i);
+    if (!control->IsWindowed()) continue;
+    QWidget* widget = CreateNativeWidget(*control, parent, cache_);
+    if (!widget) continue;
+    widgets_[control] = widget;
+    controlsOfWidgets_[widget] = control;
+    widget->installEventFilter(this);
+    widget->setMouseTracking(true);
+    if (auto* inner = dynamic_cast<TWinControl*>(control)) AddNativeWidgets(*inner, widget);
+  }
+}
+
+QWidget* FormWindow::WidgetOf(TControl* control) {
+  if (control == &form_) return this;
+  const auto it = widgets_.find(control);
+  return it == widgets_.end() ? nullptr : it->second.data();
+}
+
+void FormWindow::ApplyFormState() {
+  applying_ = true;
+  Qt::WindowFlags flags = Qt::Window;
+  switch (form_.BorderStyle()) {
+    case TFormBorderStyle::bsNone:
+      flags |= Qt::FramelessWindowHint;
+      break;
+    case TFormBorderStyle::bsDialog:
+      flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+      break;
+    case TFormBorderStyle::bsToolWindow:
+    case TFormBorderStyle::bsSizeToolWin:
+      flags = Qt::Tool;
+      break;
+    default:
+      break;
+  }
+  if (windowFlags() != flags) setWindowFlags(flags);
+  setWindowTitle(ToQString(form_.Caption()));
+  // The form's own icon, else the application's.
+  const TPicture& icon = form_.Icon()->Empty() ? *Application().Icon() : *form_.Icon();
+  if (icon.Serial() != iconSerial_) {
+    iconSerial_ = icon.Serial();
+    QPixmap pixmap;
+    pixmap.loadFromData(icon.Data().data(), static_cast<uint>(icon.Data().size()));
+    setWindowIcon(QIcon(pixmap));
+  }
+  const bool fixed = form_.BorderStyle() != TFormBorderStyle::bsSizeable &&
+                     form_.BorderStyle() != TFormBorderStyle::bsSizeToolWin;
+  if (fixed) {
+    setFixedSize(form_.Width(), form_.Height());
+  } else {
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(form_.Width(), form_.Height());
+  }
+  move(form_.Left(), form_.Top());
+  if (form_.Region()) {
+    QRegion region;
+    for (const TRect& r : form_.Region()->rects) region += QRect(r.Left, r.Top, r.Width(), r.Height());
+    setMask(region);
+  } else {
+    clearMask();
+  }
+  if (form_.Visible() && form_.WindowState() == TWindowState::wsMinimized) {
+    showMinimized();
+  } else if (form_.Visible()) {
+    if (isMinimized()) showNormal();
+    show();
+  } else {
+    hide();
+  }
+  applying_ = false;
+  update();
+}
+
+void FormWindow::RepaintControl(const TControl& control) {
+  const TRect r = control.FormRect();
+  update(QRect(r.Left, r.Top, r.Width(), r.Height()));
+  // Graphic controls inside a native container are painted by that container.
+  for (TWinControl* p = control.Parent(); p && p != &form_; p = p->Parent()) {
+    if (QWidget* widget = WidgetOf(p)) {
+      widget->update(control.Left(), control.Top(), control.Width(), control.Height());
+      break;
+    }
+  }
+}
+
+void FormWindow::ControlChanged(TControl& control, TChange change) {
+  if (&control == &form_) {
+    ApplyFormState();
+    return;
+  }
+  if (change == TChange::Removed) {
+    RepaintControl(control);
+    const auto it = widgets_.find(&control);
+    if (it != widgets_.end()) {
+      controlsOfWidgets_.erase(it->second.data());
+      delete it->second.data();
+      widgets_.erase(it);
+    }
+    return;
+  }
+  if (!control.IsWindowed()) {
+    RepaintControl(control);
+    return;
+  }
+  QWidget* widget = WidgetOf(&control);
+  if (!widget) {
+    // Windowed controls that joined the form after the window was made.
+    QWidget* parent = control.Parent() ? WidgetOf(control.Parent()) : nullptr;
+    if (!parent) return;
+    widget = CreateNativeWidget(control, parent, cache_);
+    if (!widget) return;
+    widgets_[&control] = widget;
+    controlsOfWidgets_[widget] = &control;
+    widget->installEventFilter(this);
+    widget->setMouseTracking(true);
+  }
+  widget->setGeometry(control.Left(), control.Top(), control.Width(), control.Height());
+  widget->setVisible(control.Visible());
+  SyncNativeWidget(control, *widget);
+}
+
+void FormWindow::StartDragMove() {
+  if (QWindow* window = windowHandle()) window->startSystemMove();
+}
+
+void FormWindow::BringToFront() {
+  // The offscreen platform has no stacking order to change.
+  if (!isVisible() || QGuiApplication::platformName() == "offscreen") return;
+  raise();
+  activateWindow();
+}
+
+QImage FormWindow::Render() {
+  QImage image(form_.Width(), form_.Height(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  if (form_.Region()) {
+    QRegion region;
+    for (const TRect& r : form_.Region()->rects) region += QRect(r.Left, r.Top, r.Width(), r.Height());
+    painter.setClipRegion(region);
+  }
+  render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  painter.end();
+  return image;
+}
+
+bool FormWindow::RenderToPng(const std::string& hostPath) {
+  return Render().save(QString::fromStdString(hostPath), "PNG");
+}
+
+void FormWindow::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.fillRect(event->rect(), ToQColor(form_.Color()));
+  PaintGraphicChildren(painter, form_, event->rect(), cache_);
+}
+
+void FormWindow::Forward(QMouseEvent* event, QPoint formPos, bool doubleClick) {
+  form_.MouseInput(MessageOf(event, doubleClick), {formPos.x(), formPos.y()}, ShiftOf(event));
+}
+
+void FormWindow::mousePressEvent(QMouseEvent* event) { Forward(event, event->position().toPoint(), false); }
+
+void FormWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+  Forward(event, event->position().toPoint(), true);
+}
+
+void FormWindow::mouseMoveEvent(QMouseEvent* event) { Forward(event, event->position().toPoint(), false); }
+
+void FormWindow::mouseReleaseEvent(QMouseEvent* event) { Forward(event, event->position().toPoint(), false); }
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+  // The model decides: it hides the window or ends the application.
+  event->ignore();
+  form_.Perform(WM_CLOSE, 0, 0);
+}
+
+void FormWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  // Moved by the user (a drag of the borderless window): the model follows.
+  if (!applying_ && isVisible()) form_.SetBounds(pos().x(), pos().y(), form_.Width(), form_.Height());
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
+  const auto type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove &&
+      type != QEvent::MouseButtonDblClick) {
+    return false;
+  }
+  const auto it = controlsOfWidgets_.find(watched);
+  if (it == controlsOfWidgets_.end()) return false;
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  const QPoint formPos = static_cast<QWidget*>(watched)->mapTo(this, mouse->position().toPoint());
+  Forward(mouse, formPos, type == QEvent::MouseButtonDblClick);
+  return ModelHandlesInput(*it->second);
+}
+
+}  // namespace ui::qt

@@ -1,0 +1,54 @@
+// The native window of a form: paints the graphic controls in component
+// order over the form's colour, hosts the native widgets, turns Qt's mouse
+// input into the form's mouse messages, and applies caption, border, shape,
+// place and window state from the model.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <unordered_map>
+
+#include "ui/backend.h"
+#include "ui/forms.h"
+#include "ui/qt/control_painter.h"
+
+namespace ui::qt {
+
+class FormWindow : public QWidget, public FormPeer {
+ public:
+  FormWindow(TForm& form, PictureCache& cache);
+  ~FormWindow() override;
+
+  void ControlChanged(TControl& control, TChange change) override;
+  void StartDragMove() override;
+  void BringToFront() override;
+  bool RenderToPng(const std::string& hostPath) override;
+  // The client area as the screen would show it: outside the region transparent.
+  QImage Render();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void ApplyFormState();
+  void AddNativeWidgets(TWinControl& container, QWidget* parent);
+  QWidget* WidgetOf(TControl* control);
+  void Forward(QMouseEvent* event, QPoint formPos, bool doubleClick);
+  void RepaintControl(const TControl& control);
+
+  TForm& form_;
+  PictureCache& cache_;
+  std::unordered_map<TControl*, QPointer<QWidget>> widgets_;
+  std::unordered_map<QObject*, TControl*> controlsOfWidgets_;
+  bool applying_ = false;
+  uint64_t iconSerial_ = 0;
+};
+
+}  // namespace ui::qt

@@ -1,0 +1,160 @@
+#include "ui/qt/qt_backend.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+
+#include "ui/menus.h"
+#include "ui/qt/control_painter.h"
+#include "ui/qt/form_window.h"
+#include "ui/qt/qt_convert.h"
+#include "ui/qt/qt_dialogs.h"
+#include "ui/tray_icon.h"
+
+namespace ui::qt {
+namespace {
+
+QApplication* EnsureQApplication() {
+  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  // The offscreen platform finds no fonts of its own.
+  const char* dejavu = "/usr/share/fonts/truetype/dejavu";
+  if (!std::getenv("QT_QPA_FONTDIR") && std::filesystem::is_directory(dejavu))
+    setenv("QT_QPA_FONTDIR", dejavu, 1);
+  static int argc = 1;
+  static char name[] = "kv";
+  static char* argv[] = {name, nullptr};
+  return new QApplication(argc, argv);
+}
+
+QIcon IconOf(const TPicture& picture) {
+  QPixmap pixmap;
+  pixmap.loadFromData(picture.Data().data(), static_cast<uint>(picture.Data().size()));
+  return QIcon(pixmap);
+}
+
+class QtTray : public TrayPeer {
+ public:
+  explicit QtTray(TTrayIcon& model) : model_(model) {
+    QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_,
+                     [this](QSystemTrayIcon::ActivationReason reason) {
+                       if (reason == QSystemTrayIcon::DoubleClick) model_.DoubleClicked();
+                       if (reason == QSystemTrayIcon::Context) {
+                         const QPoint at = QCursor::pos();
+                         model_.RightButtonReleased({at.x(), at.y()});
+                       }
+                     });
+    Update();
+  }
+  void Update() override {
+    icon_.setToolTip(ToQString(model_.Hint()));
+    if (!model_.Icon()->Empty()) icon_.setIcon(IconOf(*model_.Icon()));
+    icon_.setVisible(model_.Visible() && Available());
+  }
+  bool Available() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+ private:
+  TTrayIcon& model_;
+  QSystemTrayIcon icon_;
+};
+
+void FillMenu(QMenu& menu, TMenuItem& items) {
+  for (int i = 0; i < items.Count(); ++i) {
+    TMenuItem* item = items.Items(i);
+    if (!item->Visible()) continue;
+    if (item->Count() > 0) {
+      QMenu* sub = menu.addMenu(ToQString(item->Caption()));
+      FillMenu(*sub, *item);
+      continue;
+    }
+    QAction* action = menu.addAction(ToQString(item->Caption()));
+    action->setEnabled(item->Enabled());
+    action->setCheckable(item->Checked() || item->RadioItem() || item->AutoCheck());
+    action->setChecked(item->Checked());
+    QObject::connect(action, &QAction::triggered, action, [item] { item->Click(); });
+  }
+}
+
+}  // namespace
+
+struct QtBackend::State {
+  QApplication* qapp;
+  PictureCache cache;
+  QTimer wakeTimer;
+  std::unique_ptr<QtDialogs> dialogs;
+};
+
+QtBackend::QtBackend(TApplication& app, bool realDialogs) : app_(app), state_(std::make_unique<State>()) {
+  state_->qapp = EnsureQApplication();
+  state_->wakeTimer.setSingleShot(true);
+  QApplication::setQuitOnLastWindowClosed(false);
+  app_.SetBackend(this);
+  if (realDialogs) {
+    state_->dialogs = std::make_unique<QtDialogs>();
+    app_.SetDialogs(state_->dialogs.get());
+  }
+}
+
+QtBackend::~QtBackend() {
+  if (state_->dialogs) app_.SetDialogs(nullptr);
+  if (app_.GetBackend() == this) app_.SetBackend(nullptr);
+}
+
+std::unique_ptr<FormPeer> QtBackend::CreatePeer(TForm& form) {
+  return std::make_unique<FormWindow>(form, state_->cache);
+}
+
+std::unique_ptr<TrayPeer> QtBackend::CreateTrayPeer(TTrayIcon& icon) {
+  return std::make_unique<QtTray>(icon);
+}
+
+void QtBackend::WaitForEvents(uint64_t maxMilliseconds) {
+  if (maxMilliseconds == 0) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return;
+  }
+  state_->wakeTimer.start(static_cast<int>(std::min<uint64_t>(maxMilliseconds, 1000)));
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void QtBackend::Wake() {
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(state_->qapp->thread())) {
+    dispatcher->wakeUp();
+  }
+}
+
+TPoint QtBackend::TextExtent(const TFont& font, const std::wstring& text, int wrapWidth) {
+  const QFontMetrics metrics(ToQFont(font));
+  int flags = Qt::TextShowMnemonic;
+  if (wrapWidth > 0) flags |= Qt::TextWordWrap;
+  const QRect box =
+      metrics.boundingRect(QRect(0, 0, wrapWidth > 0 ? wrapWidth : 100000, 100000), flags, ToQString(text));
+  return {box.width(), std::max(box.height(), metrics.height())};
+}
+
+void QtBackend::Popup(TPopupMenu& menu, TPoint screen) {
+  QMenu qmenu;
+  FillMenu(qmenu, *menu.Items());
+  bool open = true;
+  QObject::connect(&qmenu, &QMenu::aboutToHide, &qmenu, [&open] { open = false; });
+  qmenu.popup(QPoint(screen.X, screen.Y));
+  // A modal loop of our own keeps timers and posted work running meanwhile.
+  while (open && qmenu.isVisible() && !app_.Terminated()) app_.HandleMessage();
+}
+
+TPoint QtBackend::ScreenSize() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return {1024, 768};
+  return {screen->size().width(), screen->size().height()};
+}
+
+}  // namespace ui::qt

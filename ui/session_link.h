@@ -1,0 +1,56 @@
+// The application's windows in the machine's desktop session: the hidden
+// application window (class "TApplication", titled with the application
+// title) and one top-level window per form (class = the form's class name,
+// title = its caption), all owned by the GUI thread.
+//
+// The GUI thread runs Qt's (or the model's) loop, not GetMessageW, so the
+// application polls its session queue with PeekMessageW every few
+// milliseconds while it waits (see TApplication::HandleMessage). Keeping the
+// windows on the GUI thread keeps Windows' rules intact: messages a program
+// sends to its own windows, broadcasts included, call the window procedure
+// directly, and sent messages from other processes are answered on the GUI
+// thread within one poll interval.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "ui/types.h"
+
+namespace ui {
+
+class TApplication;
+class TForm;
+
+class SessionLink {
+ public:
+  // How long the GUI thread may go without looking at its session queue.
+  static constexpr uint64_t kPollMilliseconds = 10;
+
+  // nullptr when the machine's session cannot be reached.
+  static std::unique_ptr<SessionLink> Open(TApplication& app);
+  ~SessionLink();
+
+  HWND ApplicationWindow() const { return appWindow_; }
+  void RenameApplication(const std::wstring& title);
+  // Makes the form's window (on the GUI thread); nullptr on failure.
+  HWND CreateFormWindow(TForm& form);
+  void DestroyFormWindow(TForm& form);
+  // Caption, shown, hidden or minimised, as the session should see the form.
+  void Mirror(TForm& form);
+  // Answers sent messages and dispatches posted ones; true when any came.
+  // A WM_QUIT ends the application.
+  bool Pump();
+
+ private:
+  explicit SessionLink(TApplication& app) : app_(app) {}
+  static LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  TApplication& app_;
+  HWND appWindow_ = nullptr;
+  std::map<HWND, TForm*> forms_;
+  std::map<HWND, int> shown_;  // last ShowWindow command sent per window
+};
+
+}  // namespace ui
