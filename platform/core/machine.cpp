@@ -113,18 +113,28 @@ fs::path HostPathOnDriveC(const Machine& machine, const std::wstring& windowsPat
 
 // The programs of Windows itself that the machine comes with: ours, found
 // beside the tools that make the machine, linked under their Windows names
-// into the system folders (both of them on 64-bit Windows); links keep a
-// new machine cheap.
+// into the system folders (links keep a new machine cheap). 64-bit Windows
+// has a 32-bit copy of each in its 32-bit system folder.
 void PlaceWindowsPrograms(const Machine& machine, std::error_code& ec) {
   fs::path bin = machine.Spec().binFolder;
   if (bin.empty()) bin = fs::read_symlink("/proc/self/exe", ec).parent_path();
-  const std::pair<const char*, const char*> programs[] = {{"wusa", "wusa.exe"}};
-  for (const auto& [hostName, windowsName] : programs) {
-    if (!fs::exists(bin / hostName, ec)) continue;
-    for (KnownFolder folder : {KnownFolder::System, KnownFolder::SystemX86}) {
-      const fs::path target = HostPathOnDriveC(machine, KnownFolderPath(machine.Spec(), folder, 64));
-      fs::remove(target / windowsName, ec);
-      fs::create_symlink(fs::absolute(bin / hostName), target / windowsName, ec);
+  struct Program {
+    const char* nativeImage;
+    const char* image32;
+    const char* windowsName;
+  };
+  const Program programs[] = {{"wusa", "wusa32", "wusa.exe"}};
+  const bool is64Bit = machine.Spec().is64Bit;
+  for (const Program& program : programs) {
+    const std::pair<KnownFolder, const char*> places[] = {
+        {KnownFolder::System, is64Bit ? program.nativeImage : program.image32},
+        {KnownFolder::SystemX86, program.image32}};
+    for (const auto& [folder, image] : places) {
+      if (!fs::exists(bin / image, ec)) continue;
+      const fs::path target =
+          HostPathOnDriveC(machine, KnownFolderPath(machine.Spec(), folder, 64)) / program.windowsName;
+      fs::remove(target, ec);
+      fs::create_symlink(fs::absolute(bin / image), target, ec);
       if (ec) return;
     }
   }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "base/text.h"
 #include "platform/daemon/client.h"
@@ -34,19 +35,28 @@ std::wstring ProgramPath(const ProcessLaunch& launch, const std::vector<std::wst
   return program;
 }
 
-// ERROR_SUCCESS when `host` is one of our executables.
+// ERROR_SUCCESS when `host` is one of our executables. Windows runs any
+// image whatever wrote it, so an ELF file that a program wrote or copied (the
+// file functions know no execute permission) is made executable here.
 DWORD CheckExecutable(const fs::path& host) {
   std::error_code ec;
   if (fs::is_directory(host, ec)) return ERROR_ACCESS_DENIED;
   if (!fs::is_regular_file(host, ec)) return ERROR_FILE_NOT_FOUND;
   std::ifstream in(host, std::ios::binary);
   char magic[4] = {};
-  if (!in.read(magic, 4) ||
-      std::string(magic, 4) !=
-          "\x7f"
-          "ELF" ||
-      access(host.c_str(), X_OK) != 0)
+  if (!in.read(magic, 4) || std::string_view(magic, 4) != std::string_view("\x7f"
+                                                                           "ELF",
+                                                                           4))
     return ERROR_BAD_EXE_FORMAT;
+  if (access(host.c_str(), X_OK) != 0) {
+    const auto permissions = fs::status(host, ec).permissions();
+    const auto readable =
+        permissions & (fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // Execute where it may be read: each read bit shifted down to its execute bit.
+    const auto executable = static_cast<fs::perms>(static_cast<unsigned>(readable) >> 2);
+    fs::permissions(host, executable, fs::perm_options::add, ec);
+    if (ec || access(host.c_str(), X_OK) != 0) return ERROR_BAD_EXE_FORMAT;
+  }
   return ERROR_SUCCESS;
 }
 

@@ -135,6 +135,21 @@ TEST_F(ProcessTest, ProgramsThatCannotRunGiveWindowsErrors) {
   }
 }
 
+// Windows runs any image whatever wrote it; the file functions know no
+// execute permission, so a program a setup program wrote out must run too.
+TEST_F(ProcessTest, AProgramWrittenWithoutExecutePermissionRuns) {
+  const auto copy = machine_.DriveC() / "Tools/written.exe";
+  std::filesystem::copy_file(machine_.DriveC() / "Tools/print_args.exe", copy);
+  std::filesystem::permissions(copy,
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::wstring line = L"C:\\Tools\\written.exe --exit 6";
+  PROCESS_INFORMATION information{};
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                             &information))
+      << GetLastError();
+  EXPECT_EQ(Finish(information), 6u);
+}
+
 TEST_F(ProcessTest, ForeignHandlesAreRefused) {
   const HANDLE bogus = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(4000));
   SetLastError(0);

@@ -1,0 +1,59 @@
+#include "common/wizard_text.h"
+
+#include <vector>
+
+#include "platform/profile.h"
+#include "ui/sysutils.h"
+
+namespace {
+
+constexpr DWORD kValueBuffer = 2047;
+constexpr size_t kTextChars = 127;
+constexpr size_t kFontNameChars = 63;
+constexpr size_t kItemsUsed = 9;
+
+std::vector<std::wstring> SplitAtCommas(const std::wstring& value) {
+  std::vector<std::wstring> items(1);
+  for (const wchar_t c : value) {
+    if (c == L',') {
+      items.emplace_back();
+    } else {
+      items.back() += c;
+    }
+  }
+  return items;
+}
+
+// Fills `number` from a non-empty item; strict.
+template <typename Number>
+void Take(const std::vector<std::wstring>& items, size_t index, Number& number, bool& present) {
+  if (index >= items.size() || items[index].empty()) return;
+  number = static_cast<Number>(ui::StrToInt(items[index]));
+  present = true;
+}
+
+}  // namespace
+
+LanguageTextEntry ReadWizardText(const std::wstring& languageFile, const wchar_t* section,
+                                 const wchar_t* key) {
+  std::wstring value(kValueBuffer + 1, L'\0');
+  value.resize(
+      GetPrivateProfileStringW(section, key, L"", value.data(), kValueBuffer + 1, languageFile.c_str()));
+  std::vector<std::wstring> items = SplitAtCommas(value);
+  if (items.size() > kItemsUsed) items.resize(kItemsUsed);
+
+  LanguageTextEntry entry;
+  entry.text = items[0].substr(0, kTextChars);
+  Take(items, 1, entry.upColor, entry.hasUpColor);
+  Take(items, 2, entry.downColor, entry.hasDownColor);
+  if (items.size() > 3 && !items[3].empty()) {
+    entry.fontName = items[3].substr(0, kFontNameChars);
+    entry.hasFont = true;
+  }
+  Take(items, 4, entry.fontSize, entry.hasFontSize);
+  Take(items, 5, entry.left, entry.hasLeft);
+  Take(items, 6, entry.top, entry.hasTop);
+  Take(items, 7, entry.width, entry.hasWidth);
+  Take(items, 8, entry.height, entry.hasHeight);
+  return entry;
+}

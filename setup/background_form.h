@@ -1,0 +1,37 @@
+// The setup program's main window: a borderless window that shows the
+// branded picture behind the wizard (over the whole screen or in a configured
+// size), or stays invisible when no picture is configured. It owns the
+// program's lifetime: the program ends when it closes.
+#pragma once
+
+#include <string>
+
+#include "ui/forms.h"
+
+class TMainForm;
+
+class TBackgroundForm : public ui::TForm {
+ public:
+  TBackgroundForm(ui::TComponent* owner, const std::string& formText);
+  const wchar_t* ClassName() const override { return L"TBackgroundForm"; }
+
+  void SetWizard(TMainForm* wizard) { wizard_ = wizard; }
+  // Where the wizard places this window when it is shown.
+  int BackgroundWidth() const { return width_; }
+  int BackgroundHeight() const { return height_; }
+  bool FullScreen() const { return fullScreen_; }
+
+  void FormShow(ui::TObject* sender);
+
+ private:
+  std::wstring programFolder_;
+  std::wstring resolutionFolder_;
+  int width_ = 0;
+  int height_ = 0;
+  bool fullScreen_ = false;
+  TMainForm* wizard_ = nullptr;
+};
+
+// "1920x1080\", "1366x768\", "960x540\" or empty, from the screen's pixel
+// count (strictly more than each size's: exactly 1920 × 1080 is "1366x768\").
+std::wstring ResolutionFolder(int screenWidth, int screenHeight);

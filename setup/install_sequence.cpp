@@ -1,0 +1,136 @@
+#include "setup/install_sequence.h"
+
+#include <cwchar>
+
+#include "base/wide_format.h"
+#include "common/device_passes.h"
+#include "common/service_control.h"
+#include "common/trace.h"
+#include "platform/audio.h"
+#include "platform/deviceio.h"
+#include "platform/sync.h"
+
+namespace {
+
+constexpr wchar_t kServiceName[] = L"Tunehost";
+constexpr DWORD kServiceNotice = 128;
+constexpr size_t kMessageBuffer = 256;
+constexpr DWORD kBeepFrequency = 500;
+constexpr DWORD kBeepMilliseconds = 100;
+
+void CloseControlApplication() {
+  const UINT exitMessage = RegisterWindowMessageW(L"WM_KVN72xxAPP_EXIT");
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(HWND_BROADCAST, exitMessage, 0, 0, SMTO_NORMAL, 100, &result);
+}
+
+// The 16-bit number behind `tag` ("VID_", "PID_") in a hardware ID.
+unsigned HexAfter(const std::wstring& hardwareId, const wchar_t* tag) {
+  const size_t at = hardwareId.find(tag);
+  return at == std::wstring::npos ? 0
+                                  : static_cast<unsigned>(wcstoul(hardwareId.c_str() + at + 4, nullptr, 16));
+}
+
+}  // namespace
+
+InstallSequence::InstallSequence(InstallWizard& wizard)
+    : wizard_(wizard), in_(wizard.Inputs()), config_(wizard.Inputs().config) {}
+
+void InstallSequence::Progress(int percent) {
+  PostMessageW(wizard_.WizardWindow(), WM_INSTALL_PROGRESS, static_cast<WPARAM>(percent), 0);
+}
+
+void InstallSequence::Fail(unsigned shownCode) {
+  std::wstring text = in_.labelWarning2.substr(0, kMessageBuffer - 1);
+  text += base::FormatWide(32, L"(Code = 0x%08X)", shownCode);
+  wizard_.ShowInstallMessage(text.substr(0, kMessageBuffer - 1));
+}
+
+// The filter driver of an earlier installation is active when the filter
+// device of a present headset that the USB group accepts can be opened.
+bool InstallSequence::EarlierFilterDriverActive() const {
+  if (!in_.usbGroup) return false;
+  bool active = false;
+  ForEachMatchingDevice(kAudioDeviceClass, true, std::wcslen(kDeviceHardwareIdPattern), *in_.usbGroup,
+                        [&](HDEVINFO, PSP_DEVINFO_DATA, const std::wstring& hardwareId) {
+                          const std::wstring path =
+                              base::FormatWide(64, L"\\\\.\\Class#UsbAudioExtension&%.4X&%.4X",
+                                               HexAfter(hardwareId, L"VID_"), HexAfter(hardwareId, L"PID_"));
+                          const HANDLE device = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                            OPEN_EXISTING, 0, nullptr);
+                          if (device == INVALID_HANDLE_VALUE) return;
+                          CloseHandle(device);
+                          active = true;
+                        });
+  return active;
+}
+
+void InstallSequence::Install() {
+  TraceEntry(L"TMainForm::Install");
+  CloseControlApplication();
+  ControlTheService(kServiceName, 0, ServiceCaller::SetupProgram);
+  ControlTheService(kServiceName, kServiceNotice, ServiceCaller::SetupProgram);
+  ControlTheService(kServiceName, 1, ServiceCaller::SetupProgram);
+  // The filter of an earlier installation comes off the devices first.
+  if (in_.usbGroup) {
+    FilterCleanupAndRestart(kAudioDeviceClass, std::wcslen(kDeviceHardwareIdPattern), *in_.usbGroup,
+                            kFilterDriverName, DevicePassVariant::Setup);
+  }
+  if (EarlierFilterDriverActive()) {
+    wizard_.ShowInstallMessage(in_.labelWarning1);
+    return;
+  }
+  Sleep(100);
+  Progress(1);
+
+  struct Step {
+    const wchar_t* name;
+    int (InstallSequence::*run)();
+    unsigned shownCode;  // 0: the result is not tested
+    bool plugin;         // runs only with the plug-in switch
+  };
+  static constexpr Step kSteps[] = {
+      {L"Install STEP1", &InstallSequence::Install_FilterDriver, 0x80000001, false},
+      {L"Install STEP2", &InstallSequence::InstallService, 0x80000002, false},
+      {L"Install STEP3", &InstallSequence::InstallControlApplication, 0x80000003, false},
+      {L"Install STEP4", &InstallSequence::InstallUninstaller, 0x80000004, false},
+      {L"Install STEP5", &InstallSequence::CopySharedFiles, 0x80000005, false},
+      {L"Install STEP6", &InstallSequence::CopyUserManual, 0, false},
+      {L"Install STEP7", &InstallSequence::CopyPluginFolder, 0x80000007, true},
+      {L"Install STEP8", &InstallSequence::InstallEffectApplication, 0x80000008, true},
+      {L"Install STEP8.1", &InstallSequence::InstallSoundEffectApplication, 0x80000008, true},
+  };
+  for (const Step& step : kSteps) {
+    if (step.plugin && !in_.pluginSwitch) continue;
+    TraceStep(step.name);
+    const int result = (this->*step.run)();
+    if (step.shownCode != 0 && result != 0) {
+      Fail(step.shownCode);
+      return;
+    }
+  }
+
+  TraceStep(L"Install STEP9");
+  Sleep(1000);
+  if (in_.updateSwitch != 1) {
+    Beep(kBeepFrequency, kBeepMilliseconds);
+    return;
+  }
+  TraceStep(L"Install STEP10");
+  if (Install_KB3033929() != 0) {
+    Fail(0x80000006);
+    return;
+  }
+  wizard_.SetRebootSuggested();
+  Progress(100);
+  Beep(kBeepFrequency, kBeepMilliseconds);
+}
+
+unsigned long InstallThreadProc(void* wizard) {
+  auto& installWizard = *static_cast<InstallWizard*>(wizard);
+  InstallSequence(installWizard).Install();
+  Sleep(500);
+  PostMessageW(installWizard.WizardWindow(), WM_INSTALL_FINISHED, 0, 0);
+  return 0;
+}
