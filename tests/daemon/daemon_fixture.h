@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/daemon/client.h"
+#include "platform/last_error.h"
 #include "platform/machine.h"
 #include "platform/processes.h"
 #include "tests/support/host_files.h"

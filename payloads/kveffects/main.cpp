@@ -1,0 +1,56 @@
+// kveffects: the effect programs the panel's Plugin menu starts (installed
+// twice, as the effect and the sound-effect application, under the names the
+// configuration gives). A small window titled after its program file; it
+// closes when asked, and when the panel broadcasts "WM_AUDIO_EFFECT_EXIT".
+#include "base/clock.h"
+#include "common/trace.h"
+#include "platform/session.h"
+#include "platform/sync.h"
+#include "ui/application.h"
+#include "ui/form_resource.h"
+#include "ui/qt/qt_backend.h"
+#include "ui/sysutils.h"
+
+namespace {
+
+class TEffectForm : public ui::TForm {
+ public:
+  explicit TEffectForm(ui::TComponent* owner) : TForm(owner) {
+    RegisterHandler(L"CloseBitBtnClick", &TEffectForm::CloseBitBtnClick);
+    ui::LoadFormResource(*this, 1, "TEffectForm.json");
+    SetCaption(ui::Application().Title());
+    exitMessage_ = RegisterWindowMessageW(L"WM_AUDIO_EFFECT_EXIT");
+  }
+  const wchar_t* ClassName() const override { return L"TEffectForm"; }
+  void CloseBitBtnClick(ui::TObject*) { Close(); }
+
+ protected:
+  void WndProc(ui::TMessage& message) override {
+    if (exitMessage_ != 0 && message.Msg == exitMessage_) {
+      TraceInfo(L"kveffects: WM_AUDIO_EFFECT_EXIT");
+      Close();
+      return;
+    }
+    TForm::WndProc(message);
+  }
+
+ private:
+  UINT exitMessage_ = 0;
+};
+
+}  // namespace
+
+int main() {
+  base::ScaledClock clock(platform::MachineTimeScale());
+  ui::TApplication application(clock);
+  ui::qt::QtBackend backend(application);
+  try {
+    application.Initialize();
+    TraceProgramEntry(application.Title().c_str(), L"main");
+    application.CreateForm<TEffectForm>();
+    application.Run();
+  } catch (const ui::Exception& error) {
+    application.ShowException(error);
+  }
+  return 0;
+}
