@@ -1,8 +1,11 @@
 // Modules: handles of the system modules every process has loaded, the
-// exports a program may look up in them, file version records and the
-// resources embedded in our executables.
+// exports a program may look up in them, libraries loaded by name, the
+// system's message texts, file version records and the resources embedded in
+// our executables.
 #pragma once
 
+#include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +35,60 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName);
 // `procName` below 0x10000): nullptr with ERROR_PROC_NOT_FOUND. A handle that
 // is not a module's: nullptr with ERROR_MOD_NOT_FOUND.
 FARPROC GetProcAddress(HMODULE module, const char* procName);
+
+// Libraries. LoadLibraryW finds a library as Windows does for a bare name:
+// the program's own folder (from its image path), the system folder (which a
+// 32-bit process on a 64-bit machine sees as SysWOW64), the 16-bit system
+// folder "System", the Windows folder, the current folder, then the folders of
+// PATH. A name with a folder part is taken as that path only. A name without
+// an extension gets ".dll"; a trailing dot means none. Our libraries are ELF
+// shared objects under their Windows names. Loading one that is loaded already
+// counts it once more; FreeLibrary unloads it at the last release.
+// nullptr with last-error:
+//   ERROR_MOD_NOT_FOUND      found in none of the folders
+//   ERROR_BAD_EXE_FORMAT     found, but not a library that can be loaded
+//   ERROR_INVALID_PARAMETER  a null or empty name
+// GetProcAddress (above) also looks up a loaded library's exports by their
+// exact names.
+HMODULE LoadLibraryW(LPCWSTR fileName);
+// FALSE with ERROR_INVALID_HANDLE for a handle LoadLibraryW did not give (or
+// one released already).
+BOOL FreeLibrary(HMODULE module);
+
+// The system's message texts, as FormatMessageW gives them for
+// FORMAT_MESSAGE_FROM_SYSTEM: the English text of a Win32 error code, ending
+// in "\r\n", for language 0, LANG_NEUTRAL/SUBLANG_DEFAULT or English (US).
+// Supported: FROM_SYSTEM with IGNORE_INSERTS (a text's "%1" stays as it is),
+// optionally ALLOCATE_BUFFER (then `buffer` is really an LPWSTR* that
+// receives a LocalAlloc'ed text, freed with LocalFree). Returns the length
+// without NUL, or 0 with last-error:
+//   ERROR_MR_MID_NOT_FOUND          a code without a text
+//   ERROR_RESOURCE_LANG_NOT_FOUND   another language
+//   ERROR_INSUFFICIENT_BUFFER       `size` characters do not hold text and NUL
+//   ERROR_INVALID_PARAMETER         other sources, or inserts wanted
+constexpr DWORD FORMAT_MESSAGE_ALLOCATE_BUFFER = 0x00000100;
+constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
+constexpr DWORD FORMAT_MESSAGE_FROM_STRING = 0x00000400;
+constexpr DWORD FORMAT_MESSAGE_FROM_HMODULE = 0x00000800;
+constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
+constexpr DWORD LANG_NEUTRAL = 0x00;
+constexpr DWORD LANG_ENGLISH = 0x09;
+constexpr DWORD SUBLANG_DEFAULT = 0x01;
+constexpr DWORD SUBLANG_ENGLISH_US = 0x01;
+constexpr DWORD MAKELANGID(DWORD primary, DWORD sub) { return (sub << 10) | primary; }
+constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
+constexpr DWORD ERROR_RESOURCE_LANG_NOT_FOUND = 1815;
+DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer,
+                     DWORD size, va_list* arguments);
+
+// Local memory, as FormatMessageW's allocated texts need it.
+using HLOCAL = void*;
+constexpr UINT LMEM_FIXED = 0x0000;
+constexpr UINT LMEM_ZEROINIT = 0x0040;
+// nullptr with ERROR_NOT_ENOUGH_MEMORY when it cannot be had.
+HLOCAL LocalAlloc(UINT flags, size_t bytes);
+// nullptr when freed (a null handle too).
+HLOCAL LocalFree(HLOCAL memory);
 
 // The fixed part of a version record.
 struct VS_FIXEDFILEINFO {

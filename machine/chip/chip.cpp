@@ -52,10 +52,6 @@ void Chip::Command(const Report& report) {
   }
 }
 
-void Chip::VendorCommand(const Report&) {
-  // No vendor command is known yet; the hardware ignores what it does not know.
-}
-
 void Chip::Answer(uint8_t byte2, uint8_t byte3) { answer_ = Report{0, kCommandGroup, byte2, byte3}; }
 
 Report Chip::InputReport(size_t length) const {

@@ -28,6 +28,7 @@
 
 #include "machine/chip/eeprom.h"
 #include "machine/chip/led_controller.h"
+#include "machine/chip/vendor_commands.h"
 
 namespace kvchip {
 
@@ -74,11 +75,15 @@ class Chip {
   std::string SaveState() const;
   bool RestoreState(const std::string& text);
 
+  // What the SDK library's own commands set.
+  const SdkState& Sdk() const { return sdk_; }
+
  private:
   static constexpr uint16_t kPinMask = (1u << kGpioPins) - 1;
   void Command(const Report& report);
   // The SDK library's own commands (lighting, I2C, modes) arrive here.
   void VendorCommand(const Report& report);
+  VendorAnswer RunVendorCommand(uint8_t command, std::span<const uint8_t> payload);
   void Answer(uint8_t byte2, uint8_t byte3);
 
   std::vector<uint8_t> registers_;
@@ -91,6 +96,8 @@ class Chip {
   std::deque<std::array<uint8_t, kButtonReportSize>> buttonReports_;
   Eeprom eeprom_;
   LedController leds_;
+  SdkState sdk_;
+  VendorChannel vendor_;
 };
 
 }  // namespace kvchip

@@ -3,6 +3,7 @@
 //   gpio OOO III         output levels and input pins (hex masks)
 //   enc 1                the ENC button is held down
 //   led …                the lighting controller's line
+//   sdk …                what the SDK library's commands set (vendor_state.cpp)
 #include <cstdio>
 #include <sstream>
 
@@ -31,7 +32,7 @@ std::string Chip::SaveState() const {
   std::snprintf(line, sizeof(line), "gpio %03X %03X\n", gpioOutputs_, gpioInputs_);
   text += line;
   if (encPressed_) text += "enc 1\n";
-  return text + "led " + leds_.Describe() + "\n";
+  return text + "led " + leds_.Describe() + "\n" + sdk_.Describe();
 }
 
 bool Chip::RestoreState(const std::string& text) {
@@ -51,6 +52,8 @@ bool Chip::RestoreState(const std::string& text) {
       restored.gpioInputs_ = static_cast<uint16_t>(b);
     } else if (kind == "enc" && fields >> first && first == "1") {
       restored.encPressed_ = true;
+    } else if (kind == "sdk") {
+      if (!restored.sdk_.RestoreLine(line)) return false;
     } else if (kind != "led" ? !kind.empty() : !restored.leds_.Restore(line.substr(4))) {
       return false;
     }

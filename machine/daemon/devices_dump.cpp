@@ -39,6 +39,8 @@ void DumpChip(std::ostream& out, const kvchip::Chip& chip) {
     }
   }
   out << "\n  led " << chip.Leds().Describe() << "\n";
+  std::istringstream sdk(chip.Sdk().Describe());
+  for (std::string line; std::getline(sdk, line);) out << "  " << line << "\n";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/last_error.h"
 #include "platform/machine.h"
 #include "platform/modules.h"
+#include "platform/modules/library.h"
 
 namespace {
 
@@ -106,6 +107,13 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName) {
 FARPROC GetProcAddress(HMODULE handle, const char* procName) {
   const SystemModule* module = ModuleOf(handle);
   if (!module) {
+    FARPROC address = nullptr;
+    const bool byName = reinterpret_cast<uintptr_t>(procName) >= 0x10000;
+    if (platform::FindLibraryExport(handle, byName ? procName : "", &address)) {
+      if (byName && address) return address;
+      SetLastError(ERROR_PROC_NOT_FOUND);
+      return nullptr;
+    }
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }

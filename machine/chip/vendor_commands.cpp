@@ -1,0 +1,287 @@
+// The SDK library's commands: their transport over the HID reports and what
+// each one does to the chip.
+#include "machine/chip/vendor_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "machine/chip/chip.h"
+
+namespace kvchip {
+namespace {
+
+using dllkv::VendorCommand;
+using dllkv::VendorStatus;
+
+constexpr size_t kAudioPacketBytes = 234;
+constexpr size_t kAnswerBlock2 = 134;  // the packet's second answer block
+constexpr uint8_t kEncGroup = 4;
+constexpr uint8_t kVoiceMagicGroup = 7;
+constexpr uint8_t kOnOffOperation = 0;
+constexpr uint8_t kSetOperation = 2;
+constexpr uint8_t kReadAllOperation = 8;
+constexpr int32_t kMaxEncStrength = 30;
+constexpr int16_t kMaxPitch = 12;
+constexpr size_t kSpeakers = 8;
+
+template <typename Value>
+Value Read(std::span<const uint8_t> bytes, size_t offset) {
+  Value value;
+  std::memcpy(&value, bytes.data() + offset, sizeof(Value));
+  return value;
+}
+
+template <typename Value>
+void Write(std::vector<uint8_t>& bytes, size_t offset, Value value) {
+  std::memcpy(bytes.data() + offset, &value, sizeof(Value));
+}
+
+VendorAnswer Done(std::vector<uint8_t> bytes = {}) { return {VendorStatus::Done, std::move(bytes)}; }
+VendorAnswer Refused() { return {VendorStatus::BadParameter, {}}; }
+
+// A switch sent as one byte or a 32-bit value: only 0 and 1 are switches.
+bool ReadSwitch(std::span<const uint8_t> payload, size_t size, bool* on) {
+  if (payload.size() != size) return false;
+  const int32_t value = size == 1 ? payload[0] : Read<int32_t>(payload, 0);
+  if (value != 0 && value != 1) return false;
+  *on = value == 1;
+  return true;
+}
+
+VendorAnswer SetSwitch(std::span<const uint8_t> payload, size_t size, bool* on) {
+  return ReadSwitch(payload, size, on) ? Done() : Refused();
+}
+
+VendorAnswer SetEncParameters(SdkState& sdk, std::span<const uint8_t> block) {
+  const int32_t strength = Read<int32_t>(block, dllkv::kEncStrengthOffset);
+  if (strength < 0 || strength > kMaxEncStrength) return Refused();
+  std::copy(block.begin(), block.begin() + sdk.encParameters.size(), sdk.encParameters.begin());
+  sdk.encStrength = strength;
+  return Done();
+}
+
+// The 234-byte packet: group, operation, then the payload; the answer is the
+// packet from offset 2 on as the chip leaves it.
+VendorAnswer AudioCommand(SdkState& sdk, std::span<const uint8_t> packet) {
+  if (packet.size() != kAudioPacketBytes) return Refused();
+  const uint8_t group = packet[0];
+  const uint8_t operation = packet[1];
+  const std::span<const uint8_t> body = packet.subspan(2);
+  std::vector<uint8_t> answer(body.begin(), body.end());
+  if (group != kEncGroup && group != kVoiceMagicGroup) return Refused();
+  bool& on = group == kEncGroup ? sdk.encOn : sdk.voiceMagicOn;
+  if (operation == kOnOffOperation) {
+    return ReadSwitch(body.first(4), 4, &on) ? Done(std::move(answer)) : Refused();
+  }
+  if (operation == kSetOperation && group == kEncGroup) {
+    const VendorAnswer set = SetEncParameters(sdk, body.first(sdk.encParameters.size()));
+    return set.status == VendorStatus::Done ? Done(std::move(answer)) : set;
+  }
+  if (operation == kSetOperation) {  // VoiceMagic: on/off, pitch
+    const int16_t pitch = Read<int16_t>(body, 4);
+    bool newOn = false;
+    if (!ReadSwitch(body.first(4), 4, &newOn) || pitch < -kMaxPitch || pitch > kMaxPitch) return Refused();
+    on = newOn;
+    sdk.voiceMagicPitch = pitch;
+    return Done(std::move(answer));
+  }
+  if (operation != kReadAllOperation) return Refused();
+  std::fill(answer.begin(), answer.end(), 0);
+  Write<int32_t>(answer, 0, on ? 1 : 0);
+  if (group == kEncGroup) {
+    Write<int32_t>(answer, 4, sdk.encStrength);
+    std::copy(sdk.encParameters.begin(), sdk.encParameters.end(), answer.begin() + (kAnswerBlock2 - 2));
+  } else {
+    Write<int16_t>(answer, 4, sdk.voiceMagicPitch);
+  }
+  return Done(std::move(answer));
+}
+
+VendorAnswer SpeakerBlock(SdkState& sdk, std::span<const uint8_t> block) {
+  if (block.size() != 4 + 8 * kSpeakers) return Refused();
+  bool on = false;
+  if (!ReadSwitch(block.first(4), 4, &on)) return Refused();
+  std::array<float, kSpeakers> distance, angle;
+  for (size_t k = 0; k < kSpeakers; ++k) {
+    distance[k] = Read<float>(block, 4 + 4 * k);
+    angle[k] = Read<float>(block, 36 + 4 * k);
+    if (!std::isfinite(distance[k]) || !std::isfinite(angle[k]) || distance[k] < 0) return Refused();
+  }
+  sdk.virtual71On = on;
+  sdk.speakerDistance = distance;
+  sdk.speakerAngle = angle;
+  return Done();
+}
+
+// Lighting: controller, LED (0 all), then the command's values.
+VendorAnswer Lighting(SdkState& sdk, VendorCommand command, std::span<const uint8_t> payload) {
+  static constexpr size_t kSizes[] = {4, 6, 6, 3, 2};  // mode, colour, single colour, brightness, step
+  const size_t index = static_cast<size_t>(command) - static_cast<size_t>(VendorCommand::LedMode);
+  if (payload.size() != kSizes[index]) return Refused();
+  LightingState* lighting = payload[0] == dllkv::kHidSlaveController ? &sdk.slave
+                            : payload[0] == dllkv::kMasterController ? &sdk.master
+                                                                     : nullptr;
+  if (!lighting) return Refused();
+  if (command == VendorCommand::LedStep) {
+    if (payload[1] < 1 || payload[1] > dllkv::kPaletteSlots) return Refused();
+    lighting->paletteSize = payload[1];
+    return Done();
+  }
+  const uint8_t led = payload[1];
+  if (led > dllkv::kLedCount) return Refused();
+  auto rgb = [&](size_t at) {
+    return uint32_t{payload[at]} << 16 | uint32_t{payload[at + 1]} << 8 | payload[at + 2];
+  };
+  const uint8_t value = payload[2];
+  if (command == VendorCommand::LedColor && (value < 1 || value > dllkv::kPaletteSlots)) return Refused();
+  if ((command == VendorCommand::LedMode || command == VendorCommand::LedSingleColor) &&
+      value >= dllkv::kLedModes)
+    return Refused();
+  for (int n = 0; n < dllkv::kLedCount; ++n) {
+    if (led != 0 && led != n + 1) continue;
+    LedState& state = lighting->leds[n];
+    if (command == VendorCommand::LedMode) {
+      state.mode = value;
+      state.speed = payload[3];
+    } else if (command == VendorCommand::LedColor) {
+      state.palette[value - 1] = rgb(3);
+    } else if (command == VendorCommand::LedSingleColor) {
+      state.modeColors[value] = rgb(3);
+    } else {
+      state.brightness = value;
+    }
+  }
+  return Done();
+}
+
+}  // namespace
+
+void Chip::VendorCommand(const Report& report) {
+  if (report.size() < dllkv::kMinimumReportBytes || report[1] != dllkv::kVendorGroup) return;
+  if (report[2] == static_cast<uint8_t>(dllkv::VendorCommand::FetchChunk)) {
+    answer_ = vendor_.Chunk(report[3], report.size());
+    return;
+  }
+  uint8_t command = 0;
+  std::vector<uint8_t> payload;
+  switch (vendor_.Take(report, &command, &payload)) {
+    case VendorChannel::Progress::More:
+      return;
+    case VendorChannel::Progress::Whole:
+      vendor_.SetAnswer(command, RunVendorCommand(command, payload));
+      break;
+    case VendorChannel::Progress::Broken:
+      break;
+  }
+  answer_ = vendor_.Chunk(0, report.size());
+}
+
+VendorAnswer Chip::RunVendorCommand(uint8_t command, std::span<const uint8_t> payload) {
+  switch (static_cast<dllkv::VendorCommand>(command)) {
+    case dllkv::VendorCommand::Ping:
+      return Done();
+    case dllkv::VendorCommand::AudioCommand:
+      return AudioCommand(sdk_, payload);
+    case dllkv::VendorCommand::EncParameters:
+      return payload.size() == sdk_.encParameters.size() ? SetEncParameters(sdk_, payload) : Refused();
+    case dllkv::VendorCommand::Virtual7ch1OnOff:
+      return SetSwitch(payload, 4, &sdk_.virtual71On);
+    case dllkv::VendorCommand::Virtual7ch1Block:
+      return SpeakerBlock(sdk_, payload);
+    case dllkv::VendorCommand::Virtual7ch1Scalar:
+      if (payload.size() != 4 || !std::isfinite(Read<float>(payload, 0))) return Refused();
+      sdk_.virtual71Scalar = Read<float>(payload, 0);
+      return Done();
+    case dllkv::VendorCommand::EqConfig:
+      sdk_.eqConfigured = true;
+      return Done();
+    case dllkv::VendorCommand::EqQuery:
+      return Done({static_cast<uint8_t>(sdk_.eqOn)});
+    case dllkv::VendorCommand::EqOnOff:
+      return SetSwitch(payload, 1, &sdk_.eqOn);
+    case dllkv::VendorCommand::D3Config:
+      sdk_.d3Configured = true;
+      return Done();
+    case dllkv::VendorCommand::D3Query:
+      return Done({static_cast<uint8_t>(sdk_.d3On)});
+    case dllkv::VendorCommand::D3OnOff:
+      return SetSwitch(payload, 1, &sdk_.d3On);
+    case dllkv::VendorCommand::I2cRead: {
+      if (payload.size() != 4) return Refused();
+      const size_t count = payload[2] | payload[3] << 8;
+      std::vector<uint8_t> bytes;
+      for (size_t i = 0; i < count; ++i) {
+        const std::optional<uint8_t> byte =
+            payload[1] + i <= 0xFF ? eeprom_.Read(payload[0], static_cast<uint8_t>(payload[1] + i))
+                                   : std::nullopt;
+        if (!byte) return Refused();
+        bytes.push_back(*byte);
+      }
+      return Done(std::move(bytes));
+    }
+    case dllkv::VendorCommand::GpioMode:
+      if (payload.size() != 2 || payload[0] >= kGpioPins || payload[1] > 1) return Refused();
+      SetGpioDirection(payload[0], payload[1] == 0);
+      return Done();
+    case dllkv::VendorCommand::ButtonReport: {
+      const auto button = TakeButtonReport();
+      if (!button) return {VendorStatus::NoData, {}};
+      return Done(std::vector<uint8_t>(button->begin(), button->end()));
+    }
+    case dllkv::VendorCommand::LedMode:
+    case dllkv::VendorCommand::LedColor:
+    case dllkv::VendorCommand::LedSingleColor:
+    case dllkv::VendorCommand::LedBrightness:
+    case dllkv::VendorCommand::LedStep:
+      return Lighting(sdk_, static_cast<dllkv::VendorCommand>(command), payload);
+    case dllkv::VendorCommand::FetchChunk:
+      break;
+  }
+  return {VendorStatus::UnknownCommand, {}};
+}
+
+VendorChannel::Progress VendorChannel::Take(std::span<const uint8_t> report, uint8_t* command,
+                                            std::vector<uint8_t>* payload) {
+  const uint8_t chunk = report[3];
+  if (chunk == 0) {
+    command_ = report[2];
+    message_.clear();
+  } else if (report[2] != command_ || chunk != nextChunk_) {
+    message_.clear();
+    Refuse(report[2], VendorStatus::BadSequence);
+    return Progress::Broken;
+  }
+  nextChunk_ = static_cast<uint8_t>(chunk + 1);
+  message_.insert(message_.end(), report.begin() + dllkv::kVendorHeaderBytes, report.end());
+  const size_t length = message_[0] | message_[1] << 8;
+  if (message_.size() < 2 + length) return Progress::More;
+  *command = command_;
+  payload->assign(message_.begin() + 2, message_.begin() + 2 + static_cast<ptrdiff_t>(length));
+  message_.clear();
+  return Progress::Whole;
+}
+
+void VendorChannel::SetAnswer(uint8_t command, VendorAnswer answer) {
+  answerCommand_ = command;
+  answer_ = std::move(answer);
+}
+
+std::vector<uint8_t> VendorChannel::Chunk(uint8_t chunk, size_t length) const {
+  std::vector<uint8_t> report(length, 0);
+  report[1] = dllkv::kVendorGroup;
+  report[2] = answerCommand_;
+  report[3] = chunk;
+  report[4] = static_cast<uint8_t>(answer_.status);
+  const size_t chunkBytes = length - dllkv::kVendorHeaderBytes;
+  const size_t offset = chunk * chunkBytes;
+  if (offset < answer_.bytes.size()) {
+    const size_t count = std::min(chunkBytes, answer_.bytes.size() - offset);
+    std::copy_n(answer_.bytes.begin() + static_cast<ptrdiff_t>(offset), count,
+                report.begin() + dllkv::kVendorHeaderBytes);
+  }
+  return report;
+}
+
+}  // namespace kvchip

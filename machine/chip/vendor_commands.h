@@ -1,0 +1,84 @@
+// What the SDK library's own commands set on the chip (payloads/sdk/
+// vendor_protocol.h carries them): the equalizer, 3D and virtual 7.1
+// switches, the speaker placement, ENC and VoiceMagic, and the two lighting
+// controllers; and the channel that reassembles the commands from output
+// reports and hands the answers out in input-report chunks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "payloads/sdk/vendor_protocol.h"
+
+namespace kvchip {
+
+struct LedState {
+  uint8_t mode = 0;
+  uint8_t speed = 0;
+  uint8_t brightness = 0;
+  std::array<uint32_t, dllkv::kPaletteSlots> palette{};  // 0xRRGGBB
+  std::array<uint32_t, dllkv::kLedModes> modeColors{};   // the colour each mode shows
+};
+
+struct LightingState {
+  uint8_t paletteSize = dllkv::kPaletteSlots;
+  std::array<LedState, dllkv::kLedCount> leds;
+};
+
+struct SdkState {
+  bool eqConfigured = false;
+  bool eqOn = false;
+  bool d3Configured = false;
+  bool d3On = false;
+  bool virtual71On = false;
+  std::array<float, 8> speakerDistance{};
+  std::array<float, 8> speakerAngle{};
+  float virtual71Scalar = 0;
+  bool encOn = false;
+  int32_t encStrength = 0;
+  std::array<uint8_t, 16> encParameters{};
+  bool voiceMagicOn = false;
+  int16_t voiceMagicPitch = 0;
+  LightingState master;
+  LightingState slave;
+
+  // "sdk …" lines, for the device dump and the saved chip state.
+  std::string Describe() const;
+  // Takes one line Describe() wrote; false (nothing changed) when it does not
+  // parse.
+  bool RestoreLine(const std::string& line);
+};
+
+// One command as the chip carries it out.
+struct VendorAnswer {
+  dllkv::VendorStatus status = dllkv::VendorStatus::Done;
+  std::vector<uint8_t> bytes;
+};
+
+// Reassembles a command from its chunks and cuts the answer into chunks.
+class VendorChannel {
+ public:
+  enum class Progress { More, Whole, Broken };
+  // Takes one output report of the vendor group (at least the header long).
+  // Whole: `command` and `payload` hold the message. Broken: a chunk out of
+  // order, answered with BadSequence.
+  Progress Take(std::span<const uint8_t> report, uint8_t* command, std::vector<uint8_t>* payload);
+  // The input report showing answer chunk `chunk` for a report length of
+  // `length`.
+  std::vector<uint8_t> Chunk(uint8_t chunk, size_t length) const;
+  void SetAnswer(uint8_t command, VendorAnswer answer);
+  // A broken message or unknown command: answered with `status`, no bytes.
+  void Refuse(uint8_t command, dllkv::VendorStatus status) { SetAnswer(command, {status, {}}); }
+
+ private:
+  uint8_t command_ = 0;
+  uint8_t nextChunk_ = 0;
+  std::vector<uint8_t> message_;
+  uint8_t answerCommand_ = 0;
+  VendorAnswer answer_;
+};
+
+}  // namespace kvchip
