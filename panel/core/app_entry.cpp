@@ -17,7 +17,8 @@ constexpr unsigned kRelayCode = 193;      // 0xC1: run "AdminPrivilegeExecution_
 constexpr unsigned kBootRelayCode = 196;  // 0xC4: run "AdminPrivilegeExecutionOnBoot_C4"
 
 void TraceParams(const std::vector<std::wstring>& params) {
-  for (size_t i = 0; i < params.size(); ++i) Trace(L"ParamStr(%d) = %s\n", static_cast<int>(i), params[i].c_str());
+  for (size_t i = 0; i < params.size(); ++i)
+    Trace(L"ParamStr(%d) = %s\n", static_cast<int>(i), params[i].c_str());
 }
 
 void AskServiceForPanel(const wchar_t* traceLine, unsigned code) {
@@ -80,9 +81,9 @@ int RunPanelEntry(const std::vector<std::wstring>& params) {
   base::ScaledClock clock(platform::MachineTimeScale());
   ui::TApplication application(clock);
   try {
+    EndOnExitMessage(application);  // before the window exists, so no request is missed
     application.Initialize();
     KeepSingleInstance(application);
-    EndOnExitMessage(application);
     application.Run();
   } catch (const ui::Exception& error) {
     application.ShowException(error);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/text.h"
+#include "common/service_control.h"
 #include "platform/last_error.h"
 #include "platform/registry.h"
 #include "platform/services.h"
@@ -28,6 +29,9 @@ class TunehostTest : public DaemonTest {
     std::filesystem::copy_file(std::filesystem::path(KV_BIN_DIR) / "tunehost",
                                machine_.DriveC() / "Windows/System32/Tunehost.exe");
   }
+  // A started service's process must not outlive the test: it would keep the
+  // machine's daemon, and itself, running.
+  ~TunehostTest() override { ControlTheService(L"Tunehost", 1, ServiceCaller::SetupProgram); }
 
   // The setup program's registration run: the path unquoted, then the
   // switch, handles inherited, high priority.

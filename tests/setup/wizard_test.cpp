@@ -120,9 +120,14 @@ TEST_F(WizardTest, NextInstallsAndFinishStartsTheControlApplication) {
     if (!panel) Sleep(10);
   }
   EXPECT_NE(panel, nullptr) << "the service started the panel";
-  DWORD_PTR ignored = 0;
-  SendMessageTimeoutW(HWND_BROADCAST, RegisterWindowMessageW(L"WM_KVN72xxAPP_EXIT"), 0, 0, SMTO_NORMAL, 1000,
-                      &ignored);
+  // Closed as the setup program closes it, so that it does not outlive the test.
+  for (int i = 0; i < 500 && FindWindowW(L"TApplication", L"kvpanel"); ++i) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(HWND_BROADCAST, RegisterWindowMessageW(L"WM_KVN72xxAPP_EXIT"), 0, 0, SMTO_NORMAL,
+                        1000, &ignored);
+    Sleep(10);
+  }
+  EXPECT_EQ(FindWindowW(L"TApplication", L"kvpanel"), nullptr);
 }
 
 }  // namespace
