@@ -92,8 +92,7 @@ class LanguageFileTest : public ::testing::TestWithParam<Case> {
     machine_ = nullptr;
   }
   std::wstring Folder() const {
-    const std::string res = GetParam().resolution.empty() ? "" : GetParam().resolution + "\\";
-    return base::Utf8ToWide("Language\\" + res + GetParam().language + "\\");
+    return test::PackageFolder("Language", GetParam().resolution, GetParam().language);
   }
   std::wstring File() const { return PackageMachine::SetupPath(Folder() + L"Language.ini"); }
   // The panel window's size at this screen size, from the default skin.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "tests/support/test_machine.h"
 
 namespace test {
@@ -25,6 +26,14 @@ class PackageMachine {
  private:
   TestMachine machine_;
 };
+
+// "<top>\\[<resolution>\\]<name>\\": a language or skin folder of the package,
+// below its screen-size folder when one is given.
+inline std::wstring PackageFolder(const std::string& top, const std::string& resolution,
+                                  const std::string& name) {
+  const std::string res = resolution.empty() ? "" : resolution + "\\";
+  return base::Utf8ToWide(top + "\\" + res + name + "\\");
+}
 
 // Names of the subfolders of a host folder, sorted.
 std::vector<std::string> SubfolderNames(const std::filesystem::path& folder);

@@ -42,10 +42,7 @@ class SkinTest : public ::testing::TestWithParam<Case> {
     delete machine_;
     machine_ = nullptr;
   }
-  std::wstring Folder() const {
-    const std::string res = GetParam().resolution.empty() ? "" : GetParam().resolution + "\\";
-    return base::Utf8ToWide("Skin\\" + res + GetParam().skin + "\\");
-  }
+  std::wstring Folder() const { return test::PackageFolder("Skin", GetParam().resolution, GetParam().skin); }
   std::wstring Setting() const { return PackageMachine::SetupPath(Folder() + L"SkinSetting.ini"); }
   std::vector<std::wstring> Items(const wchar_t* section, const wchar_t* key) const {
     return test::SplitQuotedItems(test::ProfileValue(Setting(), section, key, 255).value_or(L""));
