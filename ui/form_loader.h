@@ -1,4 +1,5 @@
-// Form files: forms/<FormName>.json declares a form and its components in
+// Form files: forms/<program>/<FormName>.json (one folder per program, since
+// several programs have a TMainForm) declares a form and its components in
 // component order:
 //   {"class": "TMainForm", "name": "MainForm",
 //    "properties": {"Caption": "Setup", "ClientWidth": 430, "Font": {"Name": "Tahoma", "Height": -11}},

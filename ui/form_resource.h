@@ -1,6 +1,6 @@
 // Form files carried by a program as its resources (type "FORM"), so that a
 // program is one file: kv_embed_resource(<program> TYPE FORM ID <n> FILE
-// forms/<Form>.json).
+// forms/<program>/<Form>.json).
 #pragma once
 
 #include <string>

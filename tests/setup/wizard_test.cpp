@@ -23,7 +23,7 @@ namespace setup_test {
 namespace {
 
 std::string FormText(const char* name) {
-  std::ifstream in(fs::path(KV_SOURCE_DIR) / "forms" / name);
+  std::ifstream in(fs::path(KV_SOURCE_DIR) / "forms/setup" / name);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
