@@ -77,4 +77,8 @@ namespace platform {
 // returns once done: ERROR_SUCCESS or the error of reaching the daemon.
 DWORD RestartMachine();
 
+// Ends every program and service of the machine (`kvmachine shutdown`);
+// returns once done. The machine keeps its files, registry and devices.
+DWORD ShutDownMachine();
+
 }  // namespace platform

@@ -14,6 +14,7 @@
 // (ERROR_INVALID_PARAMETER).
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,12 @@ BOOL CreateProcessOnMachine(const ProcessLaunch& launch, PROCESS_INFORMATION* in
 
 // True when the machine started this process elevated.
 bool ProcessIsElevated();
+
+// ERROR_SUCCESS when the host file `host` is one of our executables, made
+// executable if needed: Windows runs any image whatever wrote it, and the
+// file functions know no execute permission. Otherwise ERROR_FILE_NOT_FOUND,
+// ERROR_ACCESS_DENIED (a folder) or ERROR_BAD_EXE_FORMAT.
+DWORD PrepareExecutableImage(const std::filesystem::path& host);
 
 // The command line split as CommandLineToArgvW does: the program name ends
 // at the first blank (or its closing quote, backslashes being plain there);

@@ -47,12 +47,16 @@ TBackgroundForm::TBackgroundForm(ui::TComponent* owner, const std::string& formT
   height_ = fullScreen_ ? screenHeight : height;
 }
 
+void TBackgroundForm::SetBounds(int left, int top, int width, int height) {
+  TForm::SetBounds(left, top, width, height);
+  if (auto* image = static_cast<ui::TImage*>(FindComponent(L"Image"))) image->SetBounds(0, 0, width, height);
+}
+
 void TBackgroundForm::FormShow(ui::TObject*) {
   TraceEntry(L"TBackgroundForm::FormShow");
   const std::wstring config = programFolder_ + L"AudioConfig.cfg";
   const std::wstring picture = ReadInstallString(config, L"Install", L"InstallBackgroundFileName");
   auto* image = static_cast<ui::TImage*>(FindComponent(L"Image"));
-  image->SetBounds(0, 0, Width(), Height());
   if (picture.empty()) {
     // Nothing of this window shows; it only owns the program's lifetime.
     image->SetVisible(false);

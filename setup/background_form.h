@@ -22,6 +22,8 @@ class TBackgroundForm : public ui::TForm {
   bool FullScreen() const { return fullScreen_; }
 
   void FormShow(ui::TObject* sender);
+  // The picture covers the whole window at every size.
+  void SetBounds(int left, int top, int width, int height) override;
 
  private:
   std::wstring programFolder_;

@@ -14,6 +14,7 @@
 #include "ui/application.h"
 #include "ui/automation.h"
 #include "ui/dialogs.h"
+#include "ui/std_controls.h"
 #include "ui/sysutils.h"
 
 namespace ui {
@@ -43,6 +44,16 @@ std::string QueueInput(const std::vector<std::string>& f) {
         if (path == L"dblclick") tray->DoubleClicked();
         if (path == L"rightclick") tray->RightButtonReleased({0, 0});
       }
+    });
+    return "ok\n";
+  }
+  if (command == "select") {
+    Application().Post([path, item = base::Utf8ToWide(f[2])] {
+      auto* combo = dynamic_cast<TComboBox*>(automation::FindAnyControl(path));
+      if (!combo) return;
+      const auto& items = combo->Items();
+      const auto found = std::find(items.begin(), items.end(), item);
+      if (found != items.end()) combo->UserSelect(static_cast<int>(found - items.begin()));
     });
     return "ok\n";
   }
@@ -99,6 +110,17 @@ std::string AnswerDialog(const std::vector<std::string>& f) {
   return Application().Dialogs().Answer(answer) ? "ok\n" : "error: no dialog is open\n";
 }
 
+// select COMBOBOX ITEM: the item is named by its text, as a person sees it.
+std::string CheckSelection(TControl& control, const std::vector<std::string>& f) {
+  auto* combo = dynamic_cast<TComboBox*>(&control);
+  if (!combo) return "error: " + f[1] + " is not a combo box\n";
+  if (f.size() != 3) return "error: usage: select COMBOBOX ITEM\n";
+  const auto& items = combo->Items();
+  if (std::find(items.begin(), items.end(), base::Utf8ToWide(f[2])) == items.end())
+    return "error: " + f[1] + " has no item " + f[2] + "\n";
+  return "queue";
+}
+
 std::string RunOnGuiThread(const std::vector<std::string>& f) {
   const std::string& command = f[0];
   if (command == "dialog") return DescribeDialog();
@@ -129,6 +151,7 @@ std::string RunOnGuiThread(const std::vector<std::string>& f) {
   TControl* control = automation::FindAnyControl(base::Utf8ToWide(f[1]));
   if (!control) return "error: no control " + f[1] + "\n";
   if (command == "state") return "ok\n" + automation::DescribeState(*control) + "\n";
+  if (command == "select") return CheckSelection(*control, f);
   const bool needsPoint = command == "drag" || command == "move";
   const bool known =
       needsPoint || command == "click" || command == "dblclick" || command == "press" || command == "release";

@@ -1,19 +1,21 @@
 #include "ui/form_resource.h"
 
-#include <string_view>
-
 #include "base/text.h"
 #include "platform/modules.h"
 #include "ui/form_loader.h"
 
 namespace ui {
 
-void LoadFormResource(TForm& form, int id, const std::string& name) {
+std::string FormResourceText(int id, const std::string& name) {
   const HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(static_cast<WORD>(id)), L"FORM");
   const HGLOBAL data = resource ? LoadResource(nullptr, resource) : nullptr;
   const auto* bytes = static_cast<const char*>(data ? LockResource(data) : nullptr);
   if (!bytes) throw EFormError(L"the program carries no form " + base::Utf8ToWide(name));
-  LoadFormText(form, std::string_view(bytes, SizeofResource(nullptr, resource)), name, {});
+  return std::string(bytes, SizeofResource(nullptr, resource));
+}
+
+void LoadFormResource(TForm& form, int id, const std::string& name) {
+  LoadFormText(form, FormResourceText(id, name), name, {});
 }
 
 }  // namespace ui

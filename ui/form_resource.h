@@ -9,6 +9,10 @@
 
 namespace ui {
 
+// The text of the running program's FORM resource `id`; raises EFormError
+// naming `name` when the program carries none.
+std::string FormResourceText(int id, const std::string& name);
+
 // Builds `form` from the running program's FORM resource `id`; raises
 // EFormError naming `name` when the resource is missing or malformed.
 void LoadFormResource(TForm& form, int id, const std::string& name);

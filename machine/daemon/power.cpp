@@ -1,7 +1,8 @@
 // The restart of the machine, as ExitWindowsEx(EWX_REBOOT) and `kvmachine
 // reboot` ask for it: the session ends, the services stop, the devices
-// restart, the automatic services start, and the user's logon runs the Run
-// entries. Each step leaves one line in debug.log.
+// restart, the automatic services start (each given its time to report
+// running), and the user's logon runs the Run entries. `kvmachine shutdown` does the first two only. Each
+// step leaves one line in debug.log.
 #include <signal.h>
 
 #include <algorithm>
@@ -27,8 +28,9 @@ constexpr auto kReapWait = std::chrono::seconds(5);
 constexpr wchar_t kServicesKey[] = L"SYSTEM\\CurrentControlSet\\Services";
 constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-void Trace(const std::string& line) {
-  OutputDebugStringW(base::Utf8ToWide("kvmachined: restart: " + line).c_str());
+// `phase`: "restart" or "shutdown".
+void Trace(const char* phase, const std::string& line) {
+  OutputDebugStringW(base::Utf8ToWide(std::string("kvmachined: ") + phase + ": " + line).c_str());
 }
 
 bool AllExited(const std::vector<std::shared_ptr<Object>>& processes) {
@@ -56,19 +58,19 @@ std::vector<std::shared_ptr<Object>> ServiceProcesses(State& state) {
 }
 
 // Every process the daemon started that is not a service's.
-void EndSession(State& state, Lock& lock) {
+void EndSession(State& state, Lock& lock, const char* phase) {
   const auto services = ServiceProcesses(state);
   std::vector<std::shared_ptr<Object>> session;
   for (const auto& [pid, process] : state.running)
     if (std::find(services.begin(), services.end(), process) == services.end()) session.push_back(process);
   Kill(session);
   const bool ended = WaitExited(state, lock, session, kReapWait);
-  Trace("ended " + std::to_string(session.size()) + " session processes" +
-        (ended ? "" : " (some not reaped)"));
+  Trace(phase, "ended " + std::to_string(session.size()) + " session processes" +
+                   (ended ? "" : " (some not reaped)"));
 }
 
 // Sends stop to every running service, then kills those still there when the time is up.
-void StopServices(State& state, Lock& lock) {
+void StopServices(State& state, Lock& lock, const char* phase) {
   const auto processes = ServiceProcesses(state);
   for (auto& [name, runtime] : state.services) {
     if (!runtime.process || runtime.process->exited) continue;
@@ -83,8 +85,8 @@ void StopServices(State& state, Lock& lock) {
     WaitExited(state, lock, processes, kReapWait);
   }
   for (auto& [name, runtime] : state.services) Runtime(state, name);
-  Trace("stopped " + std::to_string(processes.size()) + " services" +
-        (stopped ? "" : ", the late ones killed"));
+  Trace(phase, "stopped " + std::to_string(processes.size()) + " services" +
+                   (stopped ? "" : ", the late ones killed"));
 }
 
 // Every device node stops and starts again, loading the drivers its settings now name.
@@ -101,7 +103,21 @@ std::vector<std::wstring> SubkeyNames(HKEY key) {
   return names;
 }
 
-void StartAutomaticServices(State& state) {
+// Windows lets an automatic service take this long to leave start-pending
+// (ServicesPipeTimeout), machine time.
+constexpr double kServiceStartMs = 30000;
+
+// Whether the service `name` has left start-pending (or ended), waiting for
+// it up to kServiceStartMs: the user's logon finds the services running.
+bool AwaitStarted(State& state, Lock& lock, const std::string& name) {
+  const auto limit = std::chrono::milliseconds(static_cast<int64_t>(kServiceStartMs * state.timeScale));
+  return state.changed.wait_for(lock, limit, [&] {
+    const ServiceRuntime& runtime = Runtime(state, name);
+    return runtime.status[1] != SERVICE_START_PENDING || !runtime.process;
+  });
+}
+
+void StartAutomaticServices(State& state, Lock& lock) {
   HKEY services = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kServicesKey, 0, KEY_READ, &services) != ERROR_SUCCESS) return;
   for (const std::wstring& name : SubkeyNames(services)) {
@@ -117,7 +133,12 @@ void StartAutomaticServices(State& state) {
     if (read != ERROR_SUCCESS || type != REG_DWORD || start != SERVICE_AUTO_START || IsBuiltInService(utf8))
       continue;
     const uint32_t error = StartNamedService(state, utf8);
-    Trace("started service " + utf8 + (error ? " failed (error " + std::to_string(error) + ")" : ""));
+    if (error) {
+      Trace("restart", "started service " + utf8 + " failed (error " + std::to_string(error) + ")");
+      continue;
+    }
+    Trace("restart",
+          "started service " + utf8 + (AwaitStarted(state, lock, utf8) ? "" : " (still starting)"));
   }
   RegCloseKey(services);
 }
@@ -126,7 +147,7 @@ void StartAutomaticServices(State& state) {
 void RunLogonEntries(State& state) {
   HKEY run = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_READ | KEY_WOW64_32KEY, &run) != ERROR_SUCCESS) {
-    Trace("no Run entries");
+    Trace("restart", "no Run entries");
     return;
   }
   for (DWORD index = 0;; ++index) {
@@ -146,24 +167,33 @@ void RunLogonEntries(State& state) {
     line.resize(line.find(L'\0') == std::wstring::npos ? line.size() : line.find(L'\0'));
     std::shared_ptr<Object> process;
     const uint32_t error = StartMachineProgram(state, {line, "", false}, &process);
-    Trace("Run entry " + base::WideToUtf8(name) + ": " + base::WideToUtf8(line) +
-          (error ? " failed (error " + std::to_string(error) + ")" : ""));
+    Trace("restart", "Run entry " + base::WideToUtf8(name) + ": " + base::WideToUtf8(line) +
+                         (error ? " failed (error " + std::to_string(error) + ")" : ""));
   }
   RegCloseKey(run);
 }
 
 }  // namespace
 
+void HandleShutDown(Call& call) {
+  if (call.Malformed()) return;
+  Lock lock(call.state.mutex);
+  Trace("shutdown", "begins");
+  EndSession(call.state, lock, "shutdown");
+  StopServices(call.state, lock, "shutdown");
+  Trace("shutdown", "done");
+}
+
 void HandleRestart(Call& call) {
   if (call.Malformed()) return;
   Lock lock(call.state.mutex);
-  Trace("begins");
-  EndSession(call.state, lock);
-  StopServices(call.state, lock);
+  Trace("restart", "begins");
+  EndSession(call.state, lock, "restart");
+  StopServices(call.state, lock, "restart");
   RestartDevices(call.state);
-  StartAutomaticServices(call.state);
+  StartAutomaticServices(call.state, lock);
   RunLogonEntries(call.state);
-  Trace("done");
+  Trace("restart", "done");
 }
 
 }  // namespace kvdaemon

@@ -119,6 +119,7 @@ uint32_t StartMachineProgram(State& state, const MachineProgram& program, std::s
   const auto hostImage = args.empty() ? std::nullopt : platform::HostPath(args[0]);
   const auto hostFolder = platform::HostPath(L"C:\\");
   if (!hostImage || !hostFolder) return ERROR_PATH_NOT_FOUND;
+  if (const DWORD error = platform::PrepareExecutableImage(*hostImage)) return error;
   SpawnRequest spawn;
   spawn.hostImage = hostImage->string();
   for (size_t i = 1; i < args.size(); ++i) spawn.arguments.push_back(base::WideToUtf8(args[i]));

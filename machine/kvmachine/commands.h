@@ -15,6 +15,7 @@ int CmdIni(const Args& args);          // kvmachine ini get|set ...
 int CmdRun(const Args& args);          // kvmachine run [--admin] 'C:\...\prog.exe' [ARGS...]
 int CmdLog(const Args& args);          // kvmachine log [-f] [--grep RE]
 int CmdReboot(const Args& args);       // kvmachine reboot
+int CmdShutdown(const Args& args);     // kvmachine shutdown
 int CmdWindows(const Args& args);      // kvmachine windows
 int CmdSendMessage(const Args& args);  // kvmachine send-message NAME [--timeout MS]
 int CmdPlug(const Args& args);         // kvmachine plug [--vid H] [--pid H] [--serial S] [--report-length N]

@@ -35,6 +35,9 @@ constexpr Command kCommands[] = {
     {"reboot", CmdReboot,
      "reboot\n"
      "      restart the machine: end its programs, restart its services, run the Run entries"},
+    {"shutdown", CmdShutdown,
+     "shutdown\n"
+     "      end every program and service of the machine (until the next reboot starts the services)"},
     {"windows", CmdWindows,
      "windows\n"
      "      list the top-level windows: handle, process id, class, title"},
@@ -52,10 +55,11 @@ constexpr Command kCommands[] = {
      "screenshot PROGRAM FILE.png [--form FORM]\n"
      "      write a program's active (or named) window as a PNG picture"},
     {"ui", CmdUi,
-     "ui PROGRAM state CONTROL | forms | press|move|release|dblclick CONTROL [X Y] | menu ITEM |\n"
-     "         tray dblclick|rightclick | dialog | answer ok|cancel|yes|no|abort|retry|ignore [FILE|$BBGGRR]\n"
-     "      read a control's state, send single mouse events, choose a menu item, use the tray icon,\n"
-     "      see or answer the open dialog"},
+     "ui PROGRAM state CONTROL | forms | press|move|release|dblclick CONTROL [X Y] | select COMBOBOX ITEM |\n"
+     "         menu ITEM | tray dblclick|rightclick | dialog | answer ok|cancel|yes|no|abort|retry|ignore\n"
+     "         [FILE|$BBGGRR]\n"
+     "      read a control's state, send single mouse events, pick a combo box item by its text, choose a\n"
+     "      menu item, use the tray icon, see or answer the open dialog"},
     {"plug", CmdPlug,
      "plug [--vid HEX] [--pid HEX] [--serial S] [--report-length N]\n"
      "      plug in a headset (default 7A3C/721F, serial KV721F-0001, 65-byte HID reports)"},

@@ -99,4 +99,6 @@ namespace platform {
 
 DWORD RestartMachine() { return daemon::Call(daemon::Request::Restart, daemon::Writer()).status; }
 
+DWORD ShutDownMachine() { return daemon::Call(daemon::Request::ShutDown, daemon::Writer()).status; }
+
 }  // namespace platform

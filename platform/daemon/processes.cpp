@@ -35,10 +35,14 @@ std::wstring ProgramPath(const ProcessLaunch& launch, const std::vector<std::wst
   return program;
 }
 
-// ERROR_SUCCESS when `host` is one of our executables. Windows runs any
-// image whatever wrote it, so an ELF file that a program wrote or copied (the
-// file functions know no execute permission) is made executable here.
-DWORD CheckExecutable(const fs::path& host) {
+BOOL Fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
+}  // namespace
+
+DWORD PrepareExecutableImage(const fs::path& host) {
   std::error_code ec;
   if (fs::is_directory(host, ec)) return ERROR_ACCESS_DENIED;
   if (!fs::is_regular_file(host, ec)) return ERROR_FILE_NOT_FOUND;
@@ -60,13 +64,6 @@ DWORD CheckExecutable(const fs::path& host) {
   return ERROR_SUCCESS;
 }
 
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
-
-}  // namespace
-
 BOOL CreateProcessOnMachine(const ProcessLaunch& launch, PROCESS_INFORMATION* information) {
   if (!information || (launch.applicationName.empty() && launch.commandLine.empty()))
     return Fail(ERROR_INVALID_PARAMETER);
@@ -77,7 +74,7 @@ BOOL CreateProcessOnMachine(const ProcessLaunch& launch, PROCESS_INFORMATION* in
   if (!imagePath) return FALSE;  // last-error set by the path rules
   const auto hostImage = HostPath(*imagePath);
   if (!hostImage) return FALSE;
-  if (DWORD error = CheckExecutable(*hostImage)) return Fail(error);
+  if (DWORD error = PrepareExecutableImage(*hostImage)) return Fail(error);
 
   const auto folder = FullWindowsPath(launch.currentFolder.empty() ? CurrentFolder() : launch.currentFolder);
   const auto hostFolder = folder ? HostPath(*folder) : std::nullopt;

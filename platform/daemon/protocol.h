@@ -57,6 +57,8 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
 //   SetServiceStatus string service name, status
 //   Restart         (nothing) → (nothing), once the machine has restarted;
 //                   a caller the daemon started ends with the session
+//   ShutDown        (nothing) → (nothing), once every program and service
+//                   has ended; a caller the daemon started ends with them
 //   RegisterWindowMessage string name → u32 message number
 //   CreateWindow    u32 thread, string class, string title → u32 window
 //   DestroyWindow   u32 window
@@ -103,6 +105,7 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
   X(NextControl)               \
   X(SetServiceStatus)          \
   X(Restart)                   \
+  X(ShutDown)                  \
   X(RegisterWindowMessage)     \
   X(CreateWindow)              \
   X(DestroyWindow)             \

@@ -75,7 +75,10 @@ TEST_F(PowerTest, RebootEndsTheSessionRestartsServicesAndRunsTheRunEntries) {
   EXPECT_EQ(WaitForSingleObject(session.hProcess, 0), WAIT_OBJECT_0);
   CloseHandle(session.hProcess);
   EXPECT_EQ(WaitForState(manual, SERVICE_STOPPED), SERVICE_STOPPED);
-  EXPECT_EQ(WaitForState(automatic, SERVICE_RUNNING), SERVICE_RUNNING);
+  // The logon comes once the automatic services run: their controls are taken.
+  SERVICE_STATUS status{};
+  ASSERT_TRUE(QueryServiceStatus(automatic, &status));
+  EXPECT_EQ(status.dwCurrentState, static_cast<DWORD>(SERVICE_RUNNING));
   EXPECT_EQ(WaitForSingleObject(ran, 300000), WAIT_OBJECT_0);
   CloseHandle(ran);
   const std::string log = DebugLog();
@@ -92,6 +95,27 @@ TEST_F(PowerTest, RebootEndsTheSessionRestartsServicesAndRunsTheRunEntries) {
   CloseServiceHandle(manual);
 }
 
+TEST_F(PowerTest, ShutdownEndsProgramsAndServicesAndStartsNothing) {
+  const SC_HANDLE automatic = Create(L"AutoSvc");
+  SetStart(L"AutoSvc", SERVICE_AUTO_START);
+  ASSERT_TRUE(StartServiceW(automatic, 0, nullptr)) << GetLastError();
+  ASSERT_EQ(WaitForState(automatic, SERVICE_RUNNING), SERVICE_RUNNING);
+  AddRunEntry(KEY_WOW64_32KEY, L"Tool", L"C:\\Tools\\print_args.exe");
+  const PROCESS_INFORMATION session = Start(L"--sleep 100000000");
+
+  const ToolResult result = RunKvmachineOn(machine_.Root(), {"shutdown"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out + result.err, "");
+  EXPECT_EQ(WaitForSingleObject(session.hProcess, 0), WAIT_OBJECT_0);
+  CloseHandle(session.hProcess);
+  EXPECT_EQ(WaitForState(automatic, SERVICE_STOPPED), SERVICE_STOPPED);
+  const std::string log = DebugLog();
+  EXPECT_NE(log.find("shutdown: ended 1 session processes"), std::string::npos) << log;
+  EXPECT_NE(log.find("shutdown: stopped 1 services\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("restart:"), std::string::npos) << "no service starts, no Run entry runs";
+  CloseServiceHandle(automatic);
+}
+
 TEST_F(PowerTest, AServiceThatDoesNotStopIsKilled) {
   // Never reports to the manager, so it never takes the stop control.
   const SC_HANDLE deaf = Create(L"Deaf", L"C:\\Tools\\print_args.exe --sleep 100000000");
@@ -106,8 +130,15 @@ TEST_F(PowerTest, AServiceThatDoesNotStopIsKilled) {
 TEST_F(PowerTest, ABrokenRunEntryIsTracedAndTheRestartGoesOn) {
   AddRunEntry(KEY_WOW64_32KEY, L"Gone", L"C:\\Nowhere\\missing.exe");
   AddRunEntry(KEY_WOW64_32KEY, L"Works", L"C:\\Tools\\print_args.exe");
+  // As an installer leaves a program it wrote: no execute permission on the host.
+  const auto written = machine_.DriveC() / "Tools/written.exe";
+  std::filesystem::copy_file(machine_.DriveC() / "Tools/print_args.exe", written);
+  std::filesystem::permissions(written,
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  AddRunEntry(KEY_WOW64_32KEY, L"Written", L"C:\\Tools\\written.exe");
   EXPECT_EQ(platform::RestartMachine(), ERROR_SUCCESS);
   const std::string log = DebugLog();
+  EXPECT_NE(log.find("restart: Run entry Written: C:\\Tools\\written.exe\n"), std::string::npos) << log;
   EXPECT_NE(log.find("restart: Run entry Gone: C:\\Nowhere\\missing.exe failed (error"), std::string::npos)
       << log;
   EXPECT_NE(log.find("restart: Run entry Works: C:\\Tools\\print_args.exe\n"), std::string::npos) << log;

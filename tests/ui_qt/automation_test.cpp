@@ -85,6 +85,15 @@ TEST_F(AutomationTest, AClickThatOpensAMessageBoxReturnsAndTheBoxCanBeAnswered) 
   EXPECT_NE(title.find("caption=\"Answer 2\""), std::string::npos) << title;
 }
 
+TEST_F(AutomationTest, SelectPicksAComboBoxItemByItsText) {
+  ASSERT_TRUE(Ready());
+  ASSERT_EQ(Kv({"ui", "ui_app", "select", "LanguageComboBox", "Deutsch"}).exitCode, 0);
+  std::string state;
+  for (int i = 0; i < 500 && state.find("itemindex=1") == std::string::npos; ++i)
+    state = State("LanguageComboBox");
+  EXPECT_NE(state.find("itemindex=1 text=\"Deutsch\""), std::string::npos) << state;
+}
+
 TEST_F(AutomationTest, FaultsAreOneLineErrors) {
   ASSERT_TRUE(Ready());
   struct Case {
@@ -99,6 +108,9 @@ TEST_F(AutomationTest, FaultsAreOneLineErrors) {
       {{"screenshot", "ui_app", "/nonexistent/dir/x.png"},
        "kvmachine: screenshot: cannot render the form to /nonexistent/dir/x.png\n"},
       {{"click", "ui_app"}, "kvmachine: click: usage: kvmachine click PROGRAM CONTROL\n"},
+      {{"ui", "ui_app", "select", "LanguageComboBox", "Klingon"},
+       "kvmachine: ui: LanguageComboBox has no item Klingon\n"},
+      {{"ui", "ui_app", "select", "NextBitBtn", "Deutsch"}, "kvmachine: ui: NextBitBtn is not a combo box\n"},
   };
   for (const Case& c : cases) {
     const test::ToolResult result = Kv(c.args);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/environment.h"
 #include "ui/menus.h"
 #include "ui/qt/control_painter.h"
 #include "ui/qt/form_window.h"
@@ -151,7 +152,11 @@ void QtBackend::Popup(TPopupMenu& menu, TPoint screen) {
   while (open && qmenu.isVisible() && !app_.Terminated()) app_.HandleMessage();
 }
 
+// The machine's display is the screen the program sees; Qt's own screen (the
+// host's, or the offscreen platform's) only stands in without a machine.
 TPoint QtBackend::ScreenSize() {
+  if (const int width = GetSystemMetrics(SM_CXSCREEN); width > 0)
+    return {width, GetSystemMetrics(SM_CYSCREEN)};
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return {1024, 768};
   return {screen->size().width(), screen->size().height()};
