@@ -104,14 +104,27 @@ void TApplication::Terminate() {
   wake_.notify_all();
 }
 
+// One task at a time, each taken from the queue before it runs: a task that
+// runs a modal loop (a message box) leaves the tasks behind it to that loop.
+// Tasks posted meanwhile wait for the next round, so a task that posts
+// itself again cannot keep the caller here.
 bool TApplication::RunPosted() {
-  std::deque<std::function<void()>> tasks;
+  size_t due = 0;
   {
     std::lock_guard lock(mutex_);
-    tasks.swap(posted_);
+    due = posted_.size();
   }
-  for (auto& task : tasks) task();
-  return !tasks.empty();
+  for (size_t ran = 0; ran < due; ++ran) {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(mutex_);
+      if (posted_.empty()) return true;
+      task = std::move(posted_.front());
+      posted_.pop_front();
+    }
+    task();
+  }
+  return due > 0;
 }
 
 bool TApplication::RunDueTimers() {

@@ -93,6 +93,7 @@ void TPicture::LoadFromBytes(std::vector<uint8_t> bytes) {
   format_ = header.format;
   width_ = header.width;
   height_ = header.height;
+  iconImage_ = header.image;
   serial_ = nextSerial++;
   Changed();
 }

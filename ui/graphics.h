@@ -105,6 +105,7 @@ class TPicture : public TPersistent {
   int Width() const { return width_; }
   int Height() const { return height_; }
   TPictureFormat Format() const { return format_; }
+  int IconImage() const { return iconImage_; }  // which image of an icon file shows
   const std::vector<uint8_t>& Data() const { return *data_; }
   uint64_t Serial() const { return serial_; }
 
@@ -113,6 +114,7 @@ class TPicture : public TPersistent {
   TPictureFormat format_ = TPictureFormat::None;
   int width_ = 0;
   int height_ = 0;
+  int iconImage_ = 0;
   uint64_t serial_ = 0;
 };
 
@@ -120,10 +122,13 @@ struct TPictureHeader {
   TPictureFormat format = TPictureFormat::None;
   int width = 0;
   int height = 0;
+  int image = 0;  // of an icon file: the image shown (see ReadPictureHeader)
 };
 
 // Format and size from the first bytes of an encoded picture; format None
-// when the data is not a complete header of a known format.
+// when the data is not a complete header of a known format. An icon file
+// shows one of its images as Windows shows an icon at its default size: the
+// 32x32 one, else the smallest larger one, else the largest.
 TPictureHeader ReadPictureHeader(const std::vector<uint8_t>& bytes);
 
 }  // namespace ui

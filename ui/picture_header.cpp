@@ -1,6 +1,6 @@
 // Picture sizes from file headers: BMP (core and info headers), PNG (IHDR),
-// JPEG (the first start-of-frame marker) and icons (the first directory
-// entry, 0 meaning 256).
+// JPEG (the first start-of-frame marker) and icons (the directory entry
+// shown, 0 meaning 256).
 #include <algorithm>
 #include <cstdlib>
 
@@ -57,11 +57,22 @@ TPictureHeader Jpeg(const std::vector<uint8_t>& b) {
   return {};
 }
 
+// The directory's 16-byte entries follow the 6-byte header.
 TPictureHeader Icon(const std::vector<uint8_t>& b) {
-  if (b.size() < 22 || Le(b, 4, 2) == 0) return {};
-  const int width = b[6] == 0 ? 256 : b[6];
-  const int height = b[7] == 0 ? 256 : b[7];
-  return {TPictureFormat::Icon, width, height};
+  const size_t count = b.size() >= 6 ? Le(b, 4, 2) : 0;
+  if (count == 0 || b.size() < 6 + 16 * count) return {};
+  constexpr int kDefaultIconSize = 32;  // SM_CXICON
+  TPictureHeader best;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t at = 6 + 16 * i;
+    const int width = b[at] == 0 ? 256 : b[at];
+    const int height = b[at + 1] == 0 ? 256 : b[at + 1];
+    const bool better = best.format == TPictureFormat::None ||
+                        (width >= kDefaultIconSize ? best.width < kDefaultIconSize || width < best.width
+                                                   : best.width < kDefaultIconSize && width > best.width);
+    if (better) best = {TPictureFormat::Icon, width, height, static_cast<int>(i)};
+  }
+  return best;
 }
 
 }  // namespace

@@ -2,14 +2,11 @@
 // twice, as the effect and the sound-effect application, under the names the
 // configuration gives). A small window titled after its program file; it
 // closes when asked, and when the panel broadcasts "WM_AUDIO_EFFECT_EXIT".
-#include "base/clock.h"
 #include "common/trace.h"
 #include "platform/session.h"
-#include "platform/sync.h"
 #include "ui/application.h"
 #include "ui/form_resource.h"
-#include "ui/qt/qt_backend.h"
-#include "ui/sysutils.h"
+#include "ui/qt/qt_program.h"
 
 namespace {
 
@@ -41,16 +38,8 @@ class TEffectForm : public ui::TForm {
 }  // namespace
 
 int main() {
-  base::ScaledClock clock(platform::MachineTimeScale());
-  ui::TApplication application(clock);
-  ui::qt::QtBackend backend(application);
-  try {
-    application.Initialize();
+  return ui::qt::RunQtProgram([](ui::TApplication& application) {
     TraceProgramEntry(application.Title().c_str(), L"main");
     application.CreateForm<TEffectForm>();
-    application.Run();
-  } catch (const ui::Exception& error) {
-    application.ShowException(error);
-  }
-  return 0;
+  });
 }

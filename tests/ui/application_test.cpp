@@ -90,6 +90,21 @@ TEST_F(AppTest, PostedWorkRunsOnTheGuiThreadAndSendWaitsForIt) {
   EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
+// A worker's message box is a posted task with a modal loop; work posted
+// right behind it (an automation request asking for the open dialog) must
+// run inside that loop, not after it.
+TEST_F(AppTest, WorkPostedBehindAModalTaskRunsInsideItsLoop) {
+  std::atomic<bool> answered{false};
+  bool ranInside = false;
+  app.Post([&] {
+    for (int round = 0; round < 100 && !answered; ++round) app.HandleMessage(1);
+    ranInside = answered;
+  });
+  app.Post([&] { answered = true; });
+  app.HandleMessage(10);
+  EXPECT_TRUE(ranInside);
+}
+
 TEST(AppLifetimeTest, SendFailsInsteadOfHangingWhenTheApplicationEnds) {
   base::ManualClock clock;
   auto app = std::make_unique<TApplication>(clock);

@@ -29,9 +29,13 @@ std::vector<uint8_t> Jpeg(int width, int height) {
   return b;
 }
 
-std::vector<uint8_t> Icon(uint8_t width, uint8_t height) {
-  std::vector<uint8_t> b = {0, 0, 1, 0, 1, 0, width, height};
-  b.resize(22);
+// An icon file's header and directory, one square image per size (0: 256).
+std::vector<uint8_t> Icon(std::vector<uint8_t> sizes) {
+  std::vector<uint8_t> b = {0, 0, 1, 0, static_cast<uint8_t>(sizes.size()), 0};
+  for (const uint8_t size : sizes) {
+    b.insert(b.end(), {size, size});
+    b.resize(b.size() + 14);
+  }
   return b;
 }
 
@@ -41,14 +45,20 @@ TEST(PictureHeaderTest, ReadsSizesOfEveryFormat) {
     TPictureFormat format;
     int width;
     int height;
+    int image = 0;
   };
   const std::vector<Case> cases = {
       {Bmp(819, 513), TPictureFormat::Bmp, 819, 513},
       {Bmp(33, -17), TPictureFormat::Bmp, 33, 17},  // top-down bitmap
       {uitest::PngHeader(57, 49), TPictureFormat::Png, 57, 49},
       {Jpeg(640, 480), TPictureFormat::Jpeg, 640, 480},
-      {Icon(32, 32), TPictureFormat::Icon, 32, 32},
-      {Icon(0, 0), TPictureFormat::Icon, 256, 256},
+      {Icon({32}), TPictureFormat::Icon, 32, 32},
+      {Icon({0}), TPictureFormat::Icon, 256, 256},
+      // An icon shows at the default icon size: 32, else the next larger, else the largest.
+      {Icon({16, 24, 32, 48, 0}), TPictureFormat::Icon, 32, 32, 2},
+      {Icon({16, 0, 48}), TPictureFormat::Icon, 48, 48, 2},
+      {Icon({16, 24}), TPictureFormat::Icon, 24, 24, 1},
+      {{0, 0, 1, 0, 2, 0, 32, 32}, TPictureFormat::None, 0, 0},  // a directory cut short
       {{'B', 'M', 0}, TPictureFormat::None, 0, 0},
       {{0xFF, 0xD8, 0xFF, 0xD9}, TPictureFormat::None, 0, 0},
       {{'G', 'I', 'F', '8', '9', 'a'}, TPictureFormat::None, 0, 0},
@@ -58,6 +68,7 @@ TEST(PictureHeaderTest, ReadsSizesOfEveryFormat) {
     EXPECT_EQ(header.format, c.format);
     EXPECT_EQ(header.width, c.width);
     EXPECT_EQ(header.height, c.height);
+    EXPECT_EQ(header.image, c.image);
   }
 }
 

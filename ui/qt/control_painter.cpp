@@ -1,5 +1,7 @@
 #include "ui/qt/control_painter.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <algorithm>
 
 #include "ui/graphic_controls.h"
@@ -158,7 +160,12 @@ const QImage& PictureCache::Get(const TPicture& picture, bool transparent) {
   auto it = images_.find(key);
   if (it != images_.end()) return it->second;
   const std::vector<uint8_t>& data = picture.Data();
-  QImage image = QImage::fromData(data.data(), static_cast<int>(data.size()));
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()),
+                                             static_cast<qsizetype>(data.size()));
+  QBuffer buffer(&bytes);
+  QImageReader reader(&buffer);
+  if (picture.Format() == TPictureFormat::Icon) reader.jumpToImage(picture.IconImage());
+  QImage image = reader.read();
   image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   if (transparent && picture.Format() == TPictureFormat::Bmp && !image.isNull()) {
     const QRgb key = image.pixel(0, image.height() - 1);
