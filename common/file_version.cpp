@@ -5,6 +5,7 @@
 
 #include "base/wide_format.h"
 #include "platform/modules.h"
+#include "platform/process.h"
 
 namespace {
 constexpr DWORD kFixedFileInfoSignature = 0xFEEF04BD;
@@ -27,4 +28,10 @@ int GetFileVersionText(LPCWSTR fileName, LPWSTR out) {
                                              fixed->dwFileVersionLS & 0xFFFF);
   std::wcscpy(out, text.c_str());
   return 0;
+}
+
+std::wstring OwnFileVersionText() {
+  WCHAR version[kVersionTextChars] = L"";
+  GetFileVersionText(platform::ProcessImagePath().c_str(), version);
+  return version;
 }

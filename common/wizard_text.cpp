@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/profile.h"
+#include "ui/graphic_controls.h"
 #include "ui/sysutils.h"
 
 namespace {
@@ -56,4 +57,19 @@ LanguageTextEntry ReadWizardText(const std::wstring& languageFile, const wchar_t
   Take(items, 7, entry.width, entry.hasWidth);
   Take(items, 8, entry.height, entry.hasHeight);
   return entry;
+}
+
+void ApplyWizardLabel(ui::TLabel& label, const LanguageTextEntry& entry) {
+  if (entry.text.empty() || entry.text == L"(null)") {
+    label.SetVisible(false);
+    return;
+  }
+  label.SetVisible(true);
+  label.SetCaption(entry.text);
+  if (entry.hasUpColor) label.Font()->SetColor(static_cast<ui::TColor>(entry.upColor));
+  if (entry.hasFont) label.Font()->SetName(entry.fontName);
+  if (entry.hasFontSize) label.Font()->SetSize(entry.fontSize);
+  label.SetBounds(entry.hasLeft ? entry.left : label.Left(), entry.hasTop ? entry.top : label.Top(),
+                  entry.hasWidth ? entry.width : label.Width(),
+                  entry.hasHeight ? entry.height : label.Height());
 }

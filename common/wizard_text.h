@@ -8,6 +8,10 @@
 
 #include "platform/win_types.h"
 
+namespace ui {
+class TLabel;
+}
+
 struct LanguageTextEntry {
   std::wstring text;  // at most 127 characters
   DWORD upColor = 0;  // 0x00BBGGRR
@@ -33,3 +37,8 @@ struct LanguageTextEntry {
 // ui::EConvertError for an item that must be a number and is not.
 LanguageTextEntry ReadWizardText(const std::wstring& languageFile, const wchar_t* section,
                                  const wchar_t* key);
+
+// Puts the whole entry on a label: hidden when the text is empty or
+// "(null)", otherwise shown with the text and each colour, font, size and
+// position the entry gives (no screen factor).
+void ApplyWizardLabel(ui::TLabel& label, const LanguageTextEntry& entry);

@@ -4,10 +4,10 @@
 
 #include "base/wide_format.h"
 #include "common/device_passes.h"
+#include "common/filter_device.h"
 #include "common/service_control.h"
 #include "common/trace.h"
 #include "platform/audio.h"
-#include "platform/deviceio.h"
 #include "platform/sync.h"
 
 namespace {
@@ -22,13 +22,6 @@ void CloseControlApplication() {
   const UINT exitMessage = RegisterWindowMessageW(L"WM_KVN72xxAPP_EXIT");
   DWORD_PTR result = 0;
   SendMessageTimeoutW(HWND_BROADCAST, exitMessage, 0, 0, SMTO_NORMAL, 100, &result);
-}
-
-// The 16-bit number behind `tag` ("VID_", "PID_") in a hardware ID.
-unsigned HexAfter(const std::wstring& hardwareId, const wchar_t* tag) {
-  const size_t at = hardwareId.find(tag);
-  return at == std::wstring::npos ? 0
-                                  : static_cast<unsigned>(wcstoul(hardwareId.c_str() + at + 4, nullptr, 16));
 }
 
 }  // namespace
@@ -46,24 +39,9 @@ void InstallSequence::Fail(unsigned shownCode) {
   wizard_.ShowInstallMessage(text.substr(0, kMessageBuffer - 1));
 }
 
-// The filter driver of an earlier installation is active when the filter
-// device of a present headset that the USB group accepts can be opened.
+// The filter driver of an earlier installation is still loaded on a headset.
 bool InstallSequence::EarlierFilterDriverActive() const {
-  if (!in_.usbGroup) return false;
-  bool active = false;
-  ForEachMatchingDevice(kAudioDeviceClass, true, std::wcslen(kDeviceHardwareIdPattern), *in_.usbGroup,
-                        [&](HDEVINFO, PSP_DEVINFO_DATA, const std::wstring& hardwareId) {
-                          const std::wstring path =
-                              base::FormatWide(64, L"\\\\.\\Class#UsbAudioExtension&%.4X&%.4X",
-                                               HexAfter(hardwareId, L"VID_"), HexAfter(hardwareId, L"PID_"));
-                          const HANDLE device = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                                            OPEN_EXISTING, 0, nullptr);
-                          if (device == INVALID_HANDLE_VALUE) return;
-                          CloseHandle(device);
-                          active = true;
-                        });
-  return active;
+  return in_.usbGroup && AnyFilterDeviceActive(*in_.usbGroup);
 }
 
 void InstallSequence::Install() {

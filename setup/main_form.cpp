@@ -38,9 +38,7 @@ TMainForm::TMainForm(ui::TComponent* owner, const std::string& formText, TBackgr
   TraceText(L"\n");
   TraceEntry(L"TMainForm::TMainForm");
   const std::wstring program = platform::ProcessImagePath();
-  WCHAR version[MAX_PATH] = L"";
-  GetFileVersionText(program.c_str(), version);
-  setupVersion_ = std::wstring(version).substr(0, 31);
+  setupVersion_ = OwnFileVersionText().substr(0, 31);
   inputs_.is64Bit = IsRunningOnWow64() == 1;
   if (GetWindowsVersion(&inputs_.osCode, &inputs_.versionNumber, &inputs_.servicePack) != 0)
     TraceText(L"***** Get Windows Version FAIL! *****\n");

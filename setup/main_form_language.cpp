@@ -75,22 +75,8 @@ void TMainForm::LoadTexts(const std::wstring& language) {
 
 void TMainForm::SetTitleCaption() { SetCaption(texts_[LabelTitle].text + L" (V" + setupVersion_ + L")"); }
 
-// A label takes the whole entry: hidden without a text, otherwise its text
-// and each given colour, font, size and position (no screen factor).
 void TMainForm::ApplyLabel(const wchar_t* labelName, const LanguageTextEntry& entry) {
-  auto* label = Find<ui::TLabel>(labelName);
-  if (entry.text.empty() || entry.text == L"(null)") {
-    label->SetVisible(false);
-    return;
-  }
-  label->SetVisible(true);
-  label->SetCaption(entry.text);
-  if (entry.hasUpColor) label->Font()->SetColor(static_cast<ui::TColor>(entry.upColor));
-  if (entry.hasFont) label->Font()->SetName(entry.fontName);
-  if (entry.hasFontSize) label->Font()->SetSize(entry.fontSize);
-  label->SetBounds(entry.hasLeft ? entry.left : label->Left(), entry.hasTop ? entry.top : label->Top(),
-                   entry.hasWidth ? entry.width : label->Width(),
-                   entry.hasHeight ? entry.height : label->Height());
+  ApplyWizardLabel(*Find<ui::TLabel>(labelName), entry);
 }
 
 void TMainForm::ApplyTexts() {

@@ -111,8 +111,11 @@ void HandleDevicePropertyChange(Call& call) {
     SetConfigFlags(instanceId, configSpecific,
                    change == DICS_DISABLE ? flags | kConfigFlagDisabled : flags & ~kConfigFlagDisabled);
   }
-  if (change != DICS_ENABLE) StopNode(call.state, *device, *node);
-  bool needReboot = false;
+  // A running device Windows cannot stop now keeps its driver stack (a
+  // filter stays loaded) until the machine's restart.
+  bool needReboot = change != DICS_ENABLE && node->started &&
+                    std::exchange(Devices(call.state).faults.restartNeedsReboot, false);
+  if (change != DICS_ENABLE && !needReboot) StopNode(call.state, *device, *node);
   if (change != DICS_DISABLE && NodeEnabled(*device, *node) && !node->started) {
     // A device Windows cannot restart now keeps waiting for the machine's restart.
     needReboot = std::exchange(Devices(call.state).faults.restartNeedsReboot, false);

@@ -97,6 +97,7 @@ RunningTool::~RunningTool() {
 }
 
 std::string RunningTool::Output() const { return ReadHostFile(out_); }
+std::string RunningTool::Errors() const { return ReadHostFile(err_); }
 
 bool RunningTool::WaitForOutput(const std::string& text, double seconds) const {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -107,8 +108,23 @@ bool RunningTool::WaitForOutput(const std::string& text, double seconds) const {
   return true;
 }
 
+std::optional<int> RunningTool::WaitForExit(double seconds) {
+  if (pid_ < 0) return exitStatus_;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return exitStatus_;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 int RunningTool::Stop() {
-  if (pid_ < 0) return -1;
+  if (pid_ < 0) return exitStatus_.value_or(-1);
   kill(pid_, SIGTERM);
   const int status = WaitFor(pid_);
   pid_ = -1;

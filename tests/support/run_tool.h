@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,13 +36,18 @@ class RunningTool {
   RunningTool& operator=(const RunningTool&) = delete;
 
   std::string Output() const;
+  std::string Errors() const;  // its standard error so far
   // Waits up to `seconds` until the output holds `text`.
   bool WaitForOutput(const std::string& text, double seconds = 5) const;
+  // Waits up to `seconds` for the process to end by itself: its exit
+  // status, or nullopt while it still runs.
+  std::optional<int> WaitForExit(double seconds);
   // Ends the process and returns its exit status.
   int Stop();
 
  private:
   pid_t pid_ = -1;
+  std::optional<int> exitStatus_;  // once it ended by itself
   std::filesystem::path out_;
   std::filesystem::path err_;
 };

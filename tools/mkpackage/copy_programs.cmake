@@ -1,9 +1,7 @@
-# Copies the programs of PROGRAMS that are built in BIN_DIR into OUT_DIR; the
-# others are reported and left out, so the setup folder holds what exists.
-foreach(program ${PROGRAMS})
-  if(EXISTS ${BIN_DIR}/${program})
-    file(COPY ${BIN_DIR}/${program} DESTINATION ${OUT_DIR})
-  else()
-    message(STATUS "mkpackage: ${program} is not built yet; the setup folder lacks it")
-  endif()
+# Copies the programs of PROGRAMS ("built-file=name" entries) into OUT_DIR
+# under their setup-folder names.
+foreach(entry ${PROGRAMS})
+  string(REGEX REPLACE "=[^=]*$" "" built ${entry})
+  string(REGEX REPLACE ".*=" "" name ${entry})
+  file(COPY_FILE ${built} ${OUT_DIR}/${name})
 endforeach()

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The package's main job on a simulated PC: a fresh 64-bit Windows 10 machine
+# (1920x1080) with the headset plugged in gets the setup program from the
+# built setup folder; kvinstall runs (on the display when there is one,
+# otherwise clicked through by automation, with screenshots of its pages);
+# the machine restarts; then a summary shows what is installed and running.
+#
+#   tools/demo/demo.sh BUILD_DIR OUT_DIR [LANGUAGE]
+#
+# LANGUAGE is the wizard's language list entry to choose (default English).
+set -euo pipefail
+
+build="$(realpath "$1")"
+out="$(realpath -m "$2")"
+language="${3:-English}"
+kvmachine="$build/bin/kvmachine"
+machine="$out/machine"
+shots="$out/screenshots"
+
+step() { printf '\n== %s\n' "$*"; }
+kv() { "$kvmachine" "$@"; }
+
+# Waits up to 60 s until `kvmachine ui kvinstall state CONTROL` shows TEXT.
+wait_for_state() {
+  local control="$1" text="$2"
+  for _ in $(seq 600); do
+    kv ui kvinstall state "$control" 2>/dev/null | grep -qF -- "$text" && return 0
+    sleep 0.1
+  done
+  echo "demo: kvinstall never showed $text on $control" >&2
+  return 1
+}
+
+shot() {
+  kv screenshot kvinstall "$shots/$1.png" --form MainForm
+  echo "   $shots/$1.png"
+}
+
+step "A fresh machine: Windows 10 64-bit, 1920x1080, in $machine"
+mkdir -p "$out"
+rm -rf "$shots"
+mkdir -p "$shots"
+kv new "$machine" --os win10-x64 --screen 1920x1080 --dpi 96 --time-scale 0.1 --force --no-headset
+export KV_MACHINE="$machine"
+
+step "Plugging in the headset"
+kv plug
+kv device dump | grep -E '^(device|  node) .*7A3C' || kv device dump | head -5
+
+step "The setup folder (build/dist) copied to C:\\Setup"
+cp -r "$build/dist" "$machine/drive_c/Setup"
+ls "$machine/drive_c/Setup"
+
+installer_log="$out/kvinstall.out"
+if [ -n "${DISPLAY:-}" ]; then
+  step "Running kvinstall on your display: choose a language, Next, then Finish"
+  kv run --admin 'C:\Setup\kvinstall.exe' || true
+else
+  step "Running kvinstall (no display: automation clicks it as a person would)"
+  export QT_QPA_PLATFORM=offscreen
+  kv run --admin 'C:\Setup\kvinstall.exe' >"$installer_log" 2>&1 &
+  installer=$!
+  wait_for_state Notebook 'page="Language"'
+  kv screenshot kvinstall "$shots/background.png" --form BackgroundForm
+  shot 1-language
+  echo "   choosing $language"
+  kv ui kvinstall select ComboBox "$language"
+  wait_for_state ComboBox "text=\"$language\""
+  shot 1-language-chosen
+  kv click kvinstall NextBitBtn
+  # The security-software tip comes once, before the installation starts.
+  for _ in $(seq 50); do
+    if tip="$(kv ui kvinstall dialog 2>/dev/null)"; then
+      echo "   tip: $tip"
+      kv ui kvinstall answer ok
+      kv click kvinstall NextBitBtn
+      break
+    fi
+    kv ui kvinstall state Notebook | grep -qF 'page="InstallPage"' && break
+    sleep 0.1
+  done
+  wait_for_state Notebook 'page="InstallPage"'
+  shot 2-installing
+  wait_for_state Notebook 'page="FinishPage"'
+  shot 3-finish
+  restarted_by_setup=no
+  if kv ui kvinstall state RebootRadioButton | grep -qF 'checked=1'; then
+    echo "   restart selected: Finish restarts the machine"
+    restarted_by_setup=yes
+  else
+    echo "   no restart selected: Finish starts the control panel"
+  fi
+  # The whole screen as the user saw it: the wizard centred on the background.
+  if command -v convert >/dev/null; then
+    convert "$shots/background.png" "$shots/3-finish.png" -geometry +745+463 -composite "$shots/screen.png"
+    echo "   $shots/screen.png"
+  fi
+  kv click kvinstall FinishBitBtn
+  wait "$installer" || true
+fi
+
+if [ "${restarted_by_setup:-no}" = yes ]; then
+  step "The machine restarted (the wizard's Finish)"
+else
+  step "Restarting the machine"
+  kv reboot
+fi
+# At logon the Run entry's "-boot" start asks the service for the panel (196).
+for _ in $(seq 300); do
+  kv log --grep 'Tunehost: control 196' | grep -q . && break
+  sleep 0.1
+done
+
+step "Summary"
+echo "-- registry: HKLM\\SOFTWARE\\KVN 72xx Software (32-bit view)"
+kv reg query 'HKLM\SOFTWARE\KVN 72xx Software' /reg:32 || true
+echo "-- registry: services, uninstall entry, Run entry"
+kv reg query 'HKLM\SYSTEM\CurrentControlSet\Services\KvFilt' /v ImagePath || true
+kv reg query 'HKLM\SYSTEM\CurrentControlSet\Services\Tunehost' /v ImagePath || true
+kv reg query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\KVN72xxAudioExt' /reg:32 || true
+kv reg query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run' /reg:32 || true
+echo "-- files"
+(cd "$machine/drive_c" &&
+  ls -d "Windows/System32/drivers/KvFilt.sys" "Windows/System32/Tunehost.exe" \
+    "Windows/SysWOW64/Windows6.1-KB3033929-x64.msu" 2>&1 || true)
+(cd "$machine/drive_c/Program Files (x86)/KVN 72xx Audio" && find . -maxdepth 2 | sort | head -40)
+echo "-- shortcuts"
+(cd "$machine/drive_c" && find ProgramData/Microsoft/Windows/Start\ Menu Users/*/Desktop -name '*.lnk' | sort)
+echo "-- the headset after the restart"
+kv device dump | grep -E 'filter|UsbAudioExtension' || true
+echo "-- the debug log: installation steps, the restart, the service and the panel"
+# (An existing folder counts as a failure in the copy's trace, so those lines are left out.)
+kv log --grep 'Install STEP|\*{5}|restart:|Tunehost: (control|run)|ControlTheService|ParamStr\(1\)' |
+  grep -v 'Create Directory FAIL' | tail -40
+echo "-- windows"
+kv windows
+
+echo
+echo "Screenshots: $shots"
+echo "The machine stays in $machine; look around with KV_MACHINE=$machine $kvmachine ..."
+# Nothing of the machine keeps running after the demo; `kvmachine reboot`
+# starts it again.
+kv shutdown
