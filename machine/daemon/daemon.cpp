@@ -105,6 +105,7 @@ int Daemon::Run(std::string* error) {
   state.machineRoot = fs::absolute(options_.machineRoot).string();
   std::error_code ec;
   fs::create_directories(machine->RunDir(), ec);
+  state.deviceStops = platform::daemon::MapDeviceStopsForDaemon(machine->RunDir().string());
   const fs::path socketPath = machine->RunDir() / "kvmachined.sock";
   const int listenFd = Listen(socketPath, error);
   if (listenFd < 0) return 1;

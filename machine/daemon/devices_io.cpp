@@ -26,6 +26,14 @@ std::string HandleName(const char* kind, const DeviceNode& node) {
 
 // The device behind a handle of `kind`, still in the start it was opened in;
 // otherwise the call's status says why.
+void WriteHidAttributes(platform::daemon::Writer& reply, const HidFunction& hid) {
+  reply.U32(hid.vendorId).U32(hid.productId).U32(hid.version);
+}
+
+void WriteHidCaps(platform::daemon::Writer& reply, const HidFunction& hid) {
+  reply.U32(hid.usagePage).U32(hid.usage).U32(hid.inputLength).U32(hid.outputLength).U32(0);
+}
+
 OpenDevice Resolve(Call& call, uint32_t handle, const char* kind) {
   const auto object = Lookup(call, handle, ObjectKind::Device);
   if (!object) return {};
@@ -76,6 +84,12 @@ void HandleDeviceOpen(Call& call) {
   object->name = HandleName(kind, *node);
   object->access = access;
   call.reply.U32(call.state.AddHandle(call.client, std::move(object)));
+  // What the client will ask next, so it need not ask.
+  call.reply.U32(kind == kHidHandle ? 1 : 0);
+  if (kind == kHidHandle) {
+    WriteHidAttributes(call.reply, *node->hid);
+    WriteHidCaps(call.reply, *node->hid);
+  }
 }
 
 void HandleHidAttributes(Call& call) {
@@ -84,8 +98,7 @@ void HandleHidAttributes(Call& call) {
   std::lock_guard lock(call.state.mutex);
   const OpenDevice open = Resolve(call, handle, kHidHandle);
   if (!open.node) return;
-  const HidFunction& hid = *open.node->hid;
-  call.reply.U32(hid.vendorId).U32(hid.productId).U32(hid.version);
+  WriteHidAttributes(call.reply, *open.node->hid);
 }
 
 void HandleHidCaps(Call& call) {
@@ -94,8 +107,7 @@ void HandleHidCaps(Call& call) {
   std::lock_guard lock(call.state.mutex);
   const OpenDevice open = Resolve(call, handle, kHidHandle);
   if (!open.node) return;
-  const HidFunction& hid = *open.node->hid;
-  call.reply.U32(hid.usagePage).U32(hid.usage).U32(hid.inputLength).U32(hid.outputLength).U32(0);
+  WriteHidCaps(call.reply, *open.node->hid);
 }
 
 void HandleHidSetOutputReport(Call& call) {

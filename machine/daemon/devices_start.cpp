@@ -85,7 +85,8 @@ void StartNode(State& state, PhysicalDevice& device, DeviceNode& node) {
 void StopNode(State& state, PhysicalDevice&, DeviceNode& node) {
   if (!node.started) return;
   node.started = false;
-  ++node.generation;  // open handles go stale
+  ++node.generation;                                  // open handles go stale
+  if (state.deviceStops) ++state.deviceStops->stops;  // and what clients know about them
   node.filter.reset();
   if (node.capture) AudioDeviceRemoved(state, node.instanceId);
   NotifyDeviceChange(state, node, false);

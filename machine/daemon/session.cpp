@@ -39,15 +39,18 @@ bool Drop(uint16_t kind) {
 bool Serve(State& state, uint64_t& client, int socket, const std::string& message, int* fds, int fdCount,
            bool first) {
   Reader request(message);
-  const uint16_t kind = request.U16();
+  const uint16_t word = request.U16();
+  const bool oneWay = (word & platform::daemon::kOneWayRequest) != 0;
+  const uint16_t kind = word & ~platform::daemon::kOneWayRequest;
   if (!request.Ok() || kind >= static_cast<uint16_t>(Request::Count)) return Drop(kind);
   if (first != (kind == static_cast<uint16_t>(Request::Hello))) return Drop(kind);
+  if (oneWay && kind != static_cast<uint16_t>(Request::CloseHandle)) return Drop(kind);
   Call call{state, client, socket, request, fds, fdCount, 0, {}};
   kHandlers[kind](call);
   client = call.client;
   // A refused hello of another version may carry fields this one does not know.
   if (call.Malformed() && call.status == 0) return Drop(kind);
-  if (call.replied) return true;
+  if (call.replied || oneWay) return true;
   return SendReply(socket, call.status, call.reply) && !(first && call.status != 0);
 }
 

@@ -17,6 +17,7 @@
 
 #include "machine/daemon/audio.h"
 #include "machine/daemon/devices.h"
+#include "platform/daemon/device_stops.h"
 
 namespace kvdaemon {
 
@@ -99,6 +100,9 @@ struct State {
   std::map<std::string, ServiceRuntime> services;    // lower-case service name → its runtime
   double timeScale = 1.0;                            // machine time → real time
   std::string machineRoot;
+  // Counted device stops clients read (platform/daemon/device_stops.h);
+  // nullptr in a daemon state hosted by a test.
+  platform::daemon::DeviceStopsPage* deviceStops = nullptr;
   // The desktop session: registered message numbers by upper-case name,
   // top-level windows by handle, each thread's message queue, and the
   // answers of sent messages (empty until the window's thread replies).

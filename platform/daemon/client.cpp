@@ -226,6 +226,13 @@ Reply Call(Request kind, const Writer& payload, const int* fds, int fdCount) {
   return {ERROR_INVALID_HANDLE, {}};
 }
 
+bool CallOneWay(Request kind, const Writer& payload) {
+  if (!EnsureConnected()) return false;
+  Writer head;
+  head.U16(static_cast<uint16_t>(static_cast<uint16_t>(kind) | kOneWayRequest));
+  return SendFrame(current.fd, head.Data() + payload.Data());
+}
+
 std::string LastDaemonError() { return lastError; }
 
 std::string SocketPath() {

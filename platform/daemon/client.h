@@ -27,6 +27,10 @@ struct Reply {
 // LastDaemonError() says why in one line.
 Reply Call(Request kind, const Writer& payload, const int* fds = nullptr, int fdCount = 0);
 
+// Sends a one-way request (kOneWayRequest): no reply is read. False when the
+// daemon cannot be reached.
+bool CallOneWay(Request kind, const Writer& payload);
+
 // Why this thread's last connection attempt failed; empty when connected.
 std::string LastDaemonError();
 

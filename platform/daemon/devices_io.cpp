@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "platform/daemon/client.h"
 #include "platform/daemon/handles.h"
+#include "platform/daemon/hid_handle_facts.h"
 #include "platform/deviceio.h"
 #include "platform/devices.h"
 #include "platform/hid.h"
@@ -39,6 +40,22 @@ platform::daemon::Reply AskAbout(Request kind, HANDLE device) {
   return Ask(kind, request);
 }
 
+void ReadAttributes(Reader& reader, HIDD_ATTRIBUTES* attributes) {
+  attributes->Size = sizeof(HIDD_ATTRIBUTES);
+  attributes->VendorID = static_cast<USHORT>(reader.U32());
+  attributes->ProductID = static_cast<USHORT>(reader.U32());
+  attributes->VersionNumber = static_cast<USHORT>(reader.U32());
+}
+
+void ReadCaps(Reader& reader, HIDP_CAPS* caps) {
+  caps->UsagePage = static_cast<USAGE>(reader.U32());
+  caps->Usage = static_cast<USAGE>(reader.U32());
+  caps->InputReportByteLength = static_cast<USHORT>(reader.U32());
+  caps->OutputReportByteLength = static_cast<USHORT>(reader.U32());
+  caps->FeatureReportByteLength = static_cast<USHORT>(reader.U32());
+  caps->NumberLinkCollectionNodes = 1;
+}
+
 bool IsDeviceName(std::wstring_view name) {
   return name.size() > 4 && (name.substr(0, 4) == L"\\\\?\\" || name.substr(0, 4) == L"\\\\.\\");
 }
@@ -59,7 +76,15 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTR
   request.String(base::WideToUtf8(fileName)).U32(desiredAccess);
   const auto reply = Ask(Request::DeviceOpen, request);
   if (reply.status != ERROR_SUCCESS) return INVALID_HANDLE_VALUE;
-  return platform::daemon::ToHandle(Reader(reply.payload).U32());
+  Reader reader(reply.payload);
+  const uint32_t handle = reader.U32();
+  if (reader.U32() == 1) {
+    platform::daemon::HidHandleFacts facts;
+    ReadAttributes(reader, &facts.attributes);
+    ReadCaps(reader, &facts.caps);
+    if (reader.Ok()) platform::daemon::RememberHidHandle(handle, facts);
+  }
+  return platform::daemon::ToHandle(handle);
 }
 
 BOOL DeviceIoControl(HANDLE device, DWORD controlCode, LPVOID inBuffer, DWORD inSize, LPVOID outBuffer,
@@ -93,13 +118,14 @@ BOOLEAN HidD_GetAttributes(HANDLE device, PHIDD_ATTRIBUTES attributes) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  if (const auto known = platform::daemon::KnownHidHandle(platform::daemon::FromHandle(device))) {
+    *attributes = known->attributes;
+    return TRUE;
+  }
   const auto reply = AskAbout(Request::HidAttributes, device);
   if (reply.status != ERROR_SUCCESS) return FALSE;
   Reader reader(reply.payload);
-  attributes->Size = sizeof(HIDD_ATTRIBUTES);
-  attributes->VendorID = static_cast<USHORT>(reader.U32());
-  attributes->ProductID = static_cast<USHORT>(reader.U32());
-  attributes->VersionNumber = static_cast<USHORT>(reader.U32());
+  ReadAttributes(reader, attributes);
   return TRUE;
 }
 
@@ -108,20 +134,20 @@ BOOLEAN HidD_GetPreparsedData(HANDLE device, PHIDP_PREPARSED_DATA* preparsedData
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const auto reply = AskAbout(Request::HidCaps, device);
-  if (reply.status != ERROR_SUCCESS) return FALSE;
-  Reader reader(reply.payload);
-  auto* data = new (std::nothrow) HIDP_PREPARSED_DATA{kPreparsedMagic, {}};
+  HIDP_CAPS caps{};
+  if (const auto known = platform::daemon::KnownHidHandle(platform::daemon::FromHandle(device))) {
+    caps = known->caps;
+  } else {
+    const auto reply = AskAbout(Request::HidCaps, device);
+    if (reply.status != ERROR_SUCCESS) return FALSE;
+    Reader reader(reply.payload);
+    ReadCaps(reader, &caps);
+  }
+  auto* data = new (std::nothrow) HIDP_PREPARSED_DATA{kPreparsedMagic, caps};
   if (!data) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
-  data->caps.UsagePage = static_cast<USAGE>(reader.U32());
-  data->caps.Usage = static_cast<USAGE>(reader.U32());
-  data->caps.InputReportByteLength = static_cast<USHORT>(reader.U32());
-  data->caps.OutputReportByteLength = static_cast<USHORT>(reader.U32());
-  data->caps.FeatureReportByteLength = static_cast<USHORT>(reader.U32());
-  data->caps.NumberLinkCollectionNodes = 1;
   *preparsedData = data;
   return TRUE;
 }

@@ -6,9 +6,9 @@
 // On the socket (run/kvmachined.sock of the machine) every message is a frame:
 // a 4-byte little-endian length, then the message. A request is a 2-byte
 // request kind and its payload; a reply is a 4-byte Windows error code
-// (0 = success) and its payload. The first request of a connection is Hello
-// carrying kProtocolVersion; the daemon refuses any other version with a
-// message saying how to fix it.
+// (0 = success) and its payload; a one-way request (kOneWayRequest) has none. The first request of a
+// connection is Hello carrying kProtocolVersion; the daemon refuses any other version with a message saying
+// how to fix it.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,11 @@
 namespace platform::daemon {
 
 // Raised whenever a request's payload or meaning changes.
-constexpr uint32_t kProtocolVersion = 7;
+constexpr uint32_t kProtocolVersion = 8;
+
+// Set in a request's kind: the client reads no reply, so the daemon sends
+// none. Only CloseHandle may carry it (a handle the client knows is open).
+constexpr uint16_t kOneWayRequest = 0x8000;
 
 // Frames above this size are corrupt; the daemon closes that client.
 constexpr uint32_t kMaxFrameSize = 1u << 20;

@@ -12,7 +12,8 @@
 //   DeviceSetProperty  string instance id, u32 SPDRP code, u32 present (0 deletes), u32 type, bytes data
 //   DevicePropertyChange string instance id, u32 DICS state change, u32 DICS_FLAG scope, u32 profile
 //                      → u32 1 when a reboot is needed
-//   DeviceOpen         string path ("\\?\…" interface or "\\.\…" device object), u32 access → u32 handle
+//   DeviceOpen         string path ("\\?\…" interface or "\\.\…" device object), u32 access → u32 handle,
+//                      u32 1 and the HidAttributes and HidCaps replies for a HID interface (else u32 0)
 //   HidAttributes      u32 handle → u32 vendor id, u32 product id, u32 version
 //   HidCaps            u32 handle → u32 usage page, u32 usage, u32 input, u32 output, u32 feature length
 //   HidSetOutputReport u32 handle, bytes report

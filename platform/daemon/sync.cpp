@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "platform/daemon/client.h"
 #include "platform/daemon/handles.h"
+#include "platform/daemon/hid_handle_facts.h"
 #include "platform/last_error.h"
 #include "platform/machine.h"
 
@@ -64,6 +65,14 @@ BOOL CloseHandle(HANDLE handle) {
   // are never opened, and closing one succeeds as on Windows.
   const auto value = reinterpret_cast<intptr_t>(handle);
   if (value < 0 && value >= -6) return TRUE;
+  // An open HID handle cannot fail to close: the panel closes one per HID
+  // interface for each register write, so those closes need no answer.
+  if (const uint32_t number = platform::daemon::FromHandle(handle);
+      number && platform::daemon::ForgetHidHandle(number)) {
+    Writer request;
+    request.U32(number);
+    if (platform::daemon::CallOneWay(Request::CloseHandle, request)) return TRUE;
+  }
   return HandleRequest(Request::CloseHandle, handle);
 }
 

@@ -36,6 +36,7 @@ class RawClient {
   }
   ~RawClient() { close(fd_); }
   bool Connected() const { return connected_; }
+  int Fd() const { return fd_; }
   bool SendRaw(const std::string& bytes) { return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) > 0; }
   bool Send(Request kind, const Writer& payload) {
     Writer message;
@@ -81,6 +82,8 @@ TEST_F(ProtocolTest, BadFramesCloseThatClientOnly) {
   shortName.U32(100).U32(0);  // a string length past the end
   Writer trailing;
   trailing.U32(1).U32(2).U32(3);  // CloseHandle with extra bytes
+  Writer createMutex;
+  createMutex.String("KvOther").U32(0);
   const struct {
     const char* what;
     bool hello;
@@ -96,6 +99,10 @@ TEST_F(ProtocolTest, BadFramesCloseThatClientOnly) {
       {"trailing bytes", true,
        LittleEndian32(static_cast<uint32_t>(2 + trailing.Data().size())) + std::string("\x04\x00", 2) +
            trailing.Data()},
+      // Only a close may go without an answer.
+      {"one-way request other than CloseHandle", true,
+       LittleEndian32(static_cast<uint32_t>(2 + createMutex.Data().size())) + std::string("\x07\x80", 2) +
+           createMutex.Data()},
   };
   for (const auto& c : cases) {
     RawClient raw;
@@ -113,6 +120,29 @@ TEST_F(ProtocolTest, BadFramesCloseThatClientOnly) {
   EXPECT_NE(OpenMutexW(SYNCHRONIZE, FALSE, L"KvKeep"), nullptr);
   RawClient fresh;
   EXPECT_TRUE(fresh.Hello());
+}
+
+// A one-way close gets no answer, and the next request's answer is the next
+// frame on the connection.
+TEST_F(ProtocolTest, AOneWayCloseIsDoneWithoutAnAnswer) {
+  KeepDaemonRunning();
+  RawClient raw;
+  ASSERT_TRUE(raw.Hello());
+  Writer create;
+  create.String("KvOneWay").U32(0);
+  std::string reply;
+  ASSERT_TRUE(raw.Send(Request::CreateMutex, create) && raw.Receive(&reply));
+  Reader created(reply);
+  ASSERT_EQ(created.U32(), 0u);
+  const uint32_t handle = created.U32();
+  Writer close;
+  close.U32(handle);
+  Writer oneWay;
+  oneWay.U16(static_cast<uint16_t>(Request::CloseHandle) | platform::daemon::kOneWayRequest);
+  ASSERT_TRUE(platform::daemon::SendFrame(raw.Fd(), oneWay.Data() + close.Data()));
+  ASSERT_TRUE(raw.Send(Request::CloseHandle, close) && raw.Receive(&reply));
+  EXPECT_EQ(Reader(reply).U32(), static_cast<uint32_t>(ERROR_INVALID_HANDLE))
+      << "closed by the one-way close";
 }
 
 TEST_F(ProtocolTest, ClientDyingMidRequestLeavesTheDaemonServing) {

@@ -55,6 +55,32 @@ TEST_F(DirectDeviceTest, RegisterWriteShowsInDumpAndReadsBack) {
   EXPECT_EQ(dump.find("register 0x0000"), std::string::npos) << "only written registers are listed";
 }
 
+// The attributes and capabilities come with the open and are answered from
+// there until a device stops; a closed handle is gone at the daemon too.
+TEST_F(DirectDeviceTest, HidQueriesFollowTheDeviceAfterTheOpen) {
+  const HANDLE device = panel::OpenHidDevice(kVendor, kProduct);
+  ASSERT_NE(device, nullptr);
+  HIDD_ATTRIBUTES attributes{};
+  ASSERT_TRUE(HidD_GetAttributes(device, &attributes));
+  EXPECT_EQ(attributes.VendorID, kVendor);
+  EXPECT_EQ(attributes.ProductID, kProduct);
+  ASSERT_EQ(Unplug(), ERROR_SUCCESS);
+  EXPECT_FALSE(HidD_GetAttributes(device, &attributes));
+  EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED);
+  PHIDP_PREPARSED_DATA data = nullptr;
+  EXPECT_FALSE(HidD_GetPreparsedData(device, &data));
+  EXPECT_TRUE(CloseHandle(device));
+  EXPECT_FALSE(CloseHandle(device));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+
+  ASSERT_EQ(Plug(), ERROR_SUCCESS);
+  const HANDLE again = panel::OpenHidDevice(kVendor, kProduct);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(CloseHandle(again));
+  EXPECT_FALSE(HidD_GetAttributes(again, &attributes));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
 TEST_F(DirectDeviceTest, GpioPinsZeroThreeAndNine) {
   const HANDLE device = panel::OpenHidDevice(kVendor, kProduct);
   ASSERT_NE(device, nullptr);
