@@ -44,9 +44,7 @@ bool Serve(State& state, uint64_t& client, int socket, const std::string& messag
   const uint16_t kind = word & ~platform::daemon::kOneWayRequest;
   if (!request.Ok() || kind >= static_cast<uint16_t>(Request::Count)) return Drop(kind);
   if (first != (kind == static_cast<uint16_t>(Request::Hello))) return Drop(kind);
-  if (oneWay && kind != static_cast<uint16_t>(Request::CloseHandle) &&
-      kind != static_cast<uint16_t>(Request::ReplyMessage))
-    return Drop(kind);
+  if (oneWay && kind != static_cast<uint16_t>(Request::CloseHandle)) return Drop(kind);
   Call call{state, client, socket, request, fds, fdCount, 0, {}};
   kHandlers[kind](call);
   client = call.client;

@@ -24,8 +24,7 @@ namespace platform::daemon {
 constexpr uint32_t kProtocolVersion = 8;
 
 // Set in a request's kind: the client reads no reply, so the daemon sends
-// none. Only CloseHandle (of a handle the client knows is open) and
-// ReplyMessage (whose sender is answered, not the replier) may carry it.
+// none. Only CloseHandle may carry it (a handle the client knows is open).
 constexpr uint16_t kOneWayRequest = 0x8000;
 
 // Frames above this size are corrupt; the daemon closes that client.

@@ -91,8 +91,7 @@ int Receive(MSG* message, DWORD milliseconds, bool remove) {
     }
     Writer answer;
     answer.I64(sendId).I64(CallProcedure(window, number, wParam, lParam));
-    // The sender waits for this, not the replier: on to the next message.
-    platform::daemon::CallOneWay(Request::ReplyMessage, answer);
+    Ask(Request::ReplyMessage, answer);
   }
 }
 

@@ -99,7 +99,7 @@ TEST_F(ProtocolTest, BadFramesCloseThatClientOnly) {
       {"trailing bytes", true,
        LittleEndian32(static_cast<uint32_t>(2 + trailing.Data().size())) + std::string("\x04\x00", 2) +
            trailing.Data()},
-      // Only a close or a sent message's answer may go without an answer.
+      // Only a close may go without an answer.
       {"one-way request other than CloseHandle", true,
        LittleEndian32(static_cast<uint32_t>(2 + createMutex.Data().size())) + std::string("\x07\x80", 2) +
            createMutex.Data()},
