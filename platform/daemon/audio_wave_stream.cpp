@@ -1,6 +1,7 @@
 #include "platform/daemon/audio_wave_stream.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -20,6 +21,19 @@ std::mutex tableMutex;
 // Never destroyed: a device left open at exit must not join its thread while
 // the daemon connection it reports through is being torn down.
 auto& table = *new std::map<void*, std::shared_ptr<WaveStream>>;
+
+// A process that ends with devices open: Windows ends its threads before its
+// static data goes away, so no stream may still fill or drain a buffer then,
+// and none reports its close.
+void HaltOpenStreamsAtExit() {
+  std::map<void*, std::shared_ptr<WaveStream>> open;
+  {
+    std::lock_guard lock(tableMutex);
+    open.swap(table);
+  }
+  for (auto& [handle, stream] : open) stream->Halt();
+}
+
 uintptr_t nextHandle = 0x7100;
 
 }  // namespace
@@ -54,6 +68,8 @@ void* WaveStreams::NewHandle() {
 }
 
 void WaveStreams::Add(void* handle, std::shared_ptr<WaveStream> stream) {
+  static std::once_flag atExit;
+  std::call_once(atExit, [] { std::atexit(HaltOpenStreamsAtExit); });
   std::lock_guard lock(tableMutex);
   table[handle] = std::move(stream);
 }
@@ -97,13 +113,18 @@ WaveStream::WaveStream(Direction direction, void* handle, const WAVEFORMATEX& fo
       thread_([this] { Run(); }) {}
 
 WaveStream::~WaveStream() {
+  if (!thread_.joinable()) return;  // halted at the process's end
+  Halt();
+  Notify(direction_ == Direction::Capture ? WIM_CLOSE : WOM_CLOSE, 0);
+}
+
+void WaveStream::Halt() {
   {
     std::lock_guard lock(mutex_);
     closing_ = true;
   }
   wake_.notify_all();
-  thread_.join();
-  Notify(direction_ == Direction::Capture ? WIM_CLOSE : WOM_CLOSE, 0);
+  if (thread_.joinable() && !OnOwnThread()) thread_.join();
 }
 
 void WaveStream::Opened() { Notify(direction_ == Direction::Capture ? WIM_OPEN : WOM_OPEN, 0); }

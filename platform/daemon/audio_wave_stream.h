@@ -30,6 +30,8 @@ class WaveStream {
              DWORD_PTR instance, DWORD flags, std::string source);
   // Ends the thread; reports the close message.
   ~WaveStream();
+  // Ends the thread without a word (the process is ending).
+  void Halt();
   WaveStream(const WaveStream&) = delete;
   WaveStream& operator=(const WaveStream&) = delete;
 

@@ -114,8 +114,10 @@ TEST_F(EndpointTest, EachMicrophoneIsAnEndpointNamedAfterItsDeviceAndTheLastIsTh
   ASSERT_EQ(enumerator_->GetDevice(id, &again.p), S_OK);
   EXPECT_EQ(FriendlyName(again.p), L"Microphone (HD Webcam C270)");
   CoTaskMemFree(id);
-  EXPECT_EQ(enumerator_->GetDevice(L"{0.0.1.00000000}.{00000000-0000-0000-0000-000000000000}", &again.p),
+  Ref<IMMDevice> missing;
+  EXPECT_EQ(enumerator_->GetDevice(L"{0.0.1.00000000}.{00000000-0000-0000-0000-000000000000}", &missing.p),
             E_NOTFOUND);
+  EXPECT_EQ(missing.p, nullptr);
 }
 
 TEST_F(EndpointTest, VolumeMuteAndGainAreSharedByEveryInterfaceAndSurviveAReplug) {
