@@ -39,9 +39,10 @@ TEST_F(EffectsTest, EachInstalledCopyShowsItsWindowAndEndsOnTheEffectExitMessage
     }
     EXPECT_NE(window, nullptr) << name;
   }
+  // A minute of this fast machine's time: time enough for a slow (sanitizer) build to answer.
   DWORD_PTR ignored = 0;
   SendMessageTimeoutW(HWND_BROADCAST, RegisterWindowMessageW(L"WM_AUDIO_EFFECT_EXIT"), 0, 0, SMTO_NORMAL,
-                      5000, &ignored);
+                      60000, &ignored);
   for (const auto& information : started) EXPECT_EQ(Finish(information), 0u);
   EXPECT_EQ(FindWindowW(L"TEffectForm", nullptr), nullptr);
 }
