@@ -74,7 +74,6 @@ class TMainForm : public ui::TForm, public InstallWizard {
   void FillLanguageLists();
   void LoadTexts(const std::wstring& language);
   void ApplyTexts();
-  void ApplyLabel(const wchar_t* labelName, const LanguageTextEntry& entry);
   void SetTitleCaption();
   void InstallFinished();
   std::wstring SetupConfig() const;

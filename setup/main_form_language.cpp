@@ -75,10 +75,6 @@ void TMainForm::LoadTexts(const std::wstring& language) {
 
 void TMainForm::SetTitleCaption() { SetCaption(texts_[LabelTitle].text + L" (V" + setupVersion_ + L")"); }
 
-void TMainForm::ApplyLabel(const wchar_t* labelName, const LanguageTextEntry& entry) {
-  ApplyWizardLabel(*Find<ui::TLabel>(labelName), entry);
-}
-
 void TMainForm::ApplyTexts() {
   const std::pair<const wchar_t*, TextKey> captions[] = {
       {L"BackBitBtn", LabelBackBtn},
@@ -94,7 +90,7 @@ void TMainForm::ApplyTexts() {
       {L"AudioExtLabel", LabelAudioExt},     {L"InstallLabel", LabelInstall},
       {L"RebootLabel", LabelReboot},
   };
-  for (const auto& [label, key] : labels) ApplyLabel(label, texts_[key]);
+  for (const auto& [label, key] : labels) ApplyWizardLabel(*Find<ui::TLabel>(label), texts_[key]);
   SetTitleCaption();
 }
 

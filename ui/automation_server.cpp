@@ -33,32 +33,30 @@ std::optional<TPoint> PointAt(const std::vector<std::string>& f, size_t at) {
   return TPoint{StrToInt(base::Utf8ToWide(f[at])), StrToInt(base::Utf8ToWide(f[at + 1]))};
 }
 
-// Input is queued: its target is looked up again when it runs.
-std::string QueueInput(const std::vector<std::string>& f) {
+// Input runs later on the GUI thread: its target is looked up again then.
+std::function<void()> InputTask(const std::vector<std::string>& f) {
   const std::wstring path = base::Utf8ToWide(f[1]);
   const std::string command = f[0];
   if (command == "menu" || command == "tray") {
-    Application().Post([command, path] {
+    return [command, path] {
       if (TMenuItem* item = automation::FindMenuItem(path); item && command == "menu") item->Click();
       if (TTrayIcon* tray = automation::FindTrayIcon(); tray && command == "tray") {
         if (path == L"dblclick") tray->DoubleClicked();
         if (path == L"rightclick") tray->RightButtonReleased({0, 0});
       }
-    });
-    return "ok\n";
+    };
   }
   if (command == "select") {
-    Application().Post([path, item = base::Utf8ToWide(f[2])] {
+    return [path, item = base::Utf8ToWide(f[2])] {
       auto* combo = dynamic_cast<TComboBox*>(automation::FindAnyControl(path));
       if (!combo) return;
       const auto& items = combo->Items();
       const auto found = std::find(items.begin(), items.end(), item);
       if (found != items.end()) combo->UserSelect(static_cast<int>(found - items.begin()));
-    });
-    return "ok\n";
+    };
   }
   const std::optional<TPoint> point = PointAt(f, 2);
-  Application().Post([command, path, point] {
+  return [command, path, point] {
     TControl* control = automation::FindAnyControl(path);
     if (!control) return;
     if (command == "click") automation::Click(*control, point);
@@ -67,8 +65,7 @@ std::string QueueInput(const std::vector<std::string>& f) {
     if (command == "press") automation::Press(*control, point);
     if (command == "move") automation::Move(*control, *point);
     if (command == "release") automation::Release(*control, point);
-  });
-  return "ok\n";
+  };
 }
 
 const char* KindName(DialogKind kind) {
@@ -166,14 +163,22 @@ std::filesystem::path AutomationServer::SocketPath(const std::filesystem::path& 
   return runDir / ("ui-" + std::to_string(pid) + ".sock");
 }
 
-std::string AutomationServer::Handle(const std::string& request) {
+std::string AutomationServer::Handle(const std::string& request, std::function<void()>* input) {
   const std::vector<std::string> fields = SplitFields(request);
   if (fields.empty()) return "error: empty request\n";
   std::string answer;
   try {
     if (!Application().Send([&] { answer = RunOnGuiThread(fields); }))
       return "error: the program is ending\n";
-    if (answer == "queue") answer = QueueInput(fields);
+    if (answer == "queue") {
+      std::function<void()> task = InputTask(fields);
+      if (input) {
+        *input = std::move(task);
+      } else {
+        Application().Post(std::move(task));
+      }
+      answer = "ok\n";
+    }
   } catch (const EConvertError& error) {
     answer = "error: " + base::WideToUtf8(error.Message()) + "\n";
   }
@@ -218,13 +223,16 @@ void AutomationServer::Serve() {
     std::string request;
     char c;
     while (read(client, &c, 1) == 1 && c != '\n') request += c;
-    const std::string answer = Handle(request);
+    std::function<void()> input;
+    const std::string answer = Handle(request, &input);
     for (size_t done = 0; done < answer.size();) {
       const ssize_t n = write(client, answer.data() + done, answer.size() - done);
       if (n <= 0) break;
       done += static_cast<size_t>(n);
     }
     close(client);
+    // Queued only once answered: a click may end the program (Finish, Exit).
+    if (input) Application().Post(std::move(input));
   }
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -31,7 +32,9 @@ class AutomationServer {
   // The socket path a program with this process id listens on.
   static std::filesystem::path SocketPath(const std::filesystem::path& runDir, int pid);
   // Runs one request line on the GUI thread and returns the answer text.
-  static std::string Handle(const std::string& request);
+  // Input (a click, a drag, a menu item) is posted to the GUI thread, or,
+  // with `input`, handed back for the caller to post once it has answered.
+  static std::string Handle(const std::string& request, std::function<void()>* input = nullptr);
 
  private:
   AutomationServer(int fd, std::filesystem::path path);

@@ -8,8 +8,8 @@
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/shell.h"
+#include "tests/e2e/machine_reads.h"
 #include "tests/e2e/packaged_machine.h"
-#include "tests/e2e/registry_reads.h"
 
 namespace e2e {
 namespace {
@@ -22,17 +22,6 @@ constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ru
 constexpr wchar_t kUpdateKey[] =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Component Based Servicing\\Packages\\"
     L"Package_for_KB3033929~31bf3856ad364e35~amd64~~6.1.1.1";
-
-// A Windows folder of the machine (SHGetFolderPathW as the 32-bit programs see it).
-std::wstring Folder(int csidl) {
-  WCHAR path[MAX_PATH] = L"";
-  EXPECT_EQ(SHGetFolderPathW(nullptr, csidl, nullptr, 0, path), S_OK) << csidl;
-  return path;
-}
-
-bool Exists(const std::wstring& windowsPath) {
-  return GetFileAttributesW(windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 std::wstring LinkTarget(const std::wstring& linkPath) {
   platform::ShellLink link;

@@ -6,18 +6,14 @@
 #include <fstream>
 
 #include "platform/files.h"
+#include "tests/e2e/machine_reads.h"
 #include "tests/e2e/packaged_machine.h"
-#include "tests/e2e/registry_reads.h"
 
 namespace e2e {
 namespace {
 
 constexpr char kSetup[] = "C:\\Setup\\kvinstall.exe";
 constexpr wchar_t kInstallFolder[] = L"C:\\Program Files (x86)\\KVN 72xx Audio\\";
-
-bool Exists(const std::wstring& windowsPath) {
-  return GetFileAttributesW(windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 std::string MessageOf(const std::string& dialog) {
   const size_t text = dialog.find(" text=\"");

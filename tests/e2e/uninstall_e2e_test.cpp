@@ -7,8 +7,8 @@
 
 #include "base/text.h"
 #include "platform/files.h"
+#include "tests/e2e/machine_reads.h"
 #include "tests/e2e/packaged_machine.h"
-#include "tests/e2e/registry_reads.h"
 
 namespace e2e {
 namespace {
@@ -16,16 +16,6 @@ namespace {
 constexpr char kUninstaller[] = "C:\\Program Files (x86)\\KVN 72xx Audio\\kvremove.exe";
 constexpr wchar_t kInstallFolder[] = L"C:\\Program Files (x86)\\KVN 72xx Audio";
 constexpr wchar_t kSoftwareKey[] = L"SOFTWARE\\KVN 72xx Software";
-
-bool Exists(const std::wstring& windowsPath) {
-  return GetFileAttributesW(windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::wstring Folder(int csidl) {
-  WCHAR path[MAX_PATH] = L"";
-  SHGetFolderPathW(nullptr, csidl, nullptr, 0, path);
-  return path;
-}
 
 bool FilterLoaded(const PackagedMachine& pc) {
   return pc.Kv({"device", "dump"}).out.find("filter KvFilt loaded") != std::string::npos;

@@ -1,13 +1,28 @@
-// Reading what the programs left in the machine's registry, in one view
+// Reading what the programs left on the machine: its folders and files as
+// the package's 32-bit programs see them, and values in one view
 // (KEY_WOW64_32KEY or KEY_WOW64_64KEY) of HKEY_LOCAL_MACHINE.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/registry.h"
 
 namespace e2e {
+
+// A shell folder of the machine (SHGetFolderPathW).
+inline std::wstring Folder(int csidl) {
+  WCHAR path[MAX_PATH] = L"";
+  EXPECT_EQ(SHGetFolderPathW(nullptr, csidl, nullptr, 0, path), S_OK) << csidl;
+  return path;
+}
+
+inline bool Exists(const std::wstring& windowsPath) {
+  return GetFileAttributesW(windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 inline bool KeyExists(const std::wstring& path, REGSAM view = KEY_WOW64_32KEY) {
   HKEY key = nullptr;
