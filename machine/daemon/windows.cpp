@@ -95,6 +95,26 @@ std::optional<int64_t> SendTo(Call& call, std::unique_lock<std::mutex>& lock, ui
   return answer;
 }
 
+// Hands a sent message's answer to its sender; dropped when the sender gave
+// up already. The sender's thread is woken after the lock is let go, so that
+// it does not wake only to block on it.
+void AnswerSender(State& state, uint64_t sendId, int64_t result) {
+  {
+    std::lock_guard lock(state.mutex);
+    const auto answer = state.answers.find(sendId);
+    if (answer == state.answers.end()) return;
+    answer->second = result;
+    if (const auto parked = state.parkedSenders.find(sendId); parked != state.parkedSenders.end()) {
+      platform::daemon::Writer payload;
+      payload.U32(1).I64(result);
+      ParkedCall& sender = *parked->second;
+      state.parkedSenders.erase(parked);
+      sender.served = SendReply(sender.socket, 0, payload);
+    }
+  }
+  state.changed.notify_all();
+}
+
 }  // namespace
 
 void HandleRegisterWindowMessage(Call& call) {
@@ -244,9 +264,12 @@ void HandleGetMessage(Call& call) {
   const uint32_t thread = call.request.U32();
   const uint32_t milliseconds = call.request.U32();
   const bool remove = call.request.U32() != 0;
+  const auto answeredSendId = static_cast<uint64_t>(call.request.I64());
+  const int64_t answer = call.request.I64();
   if (call.Malformed()) return;
-  std::unique_lock lock(call.state.mutex);
   State& state = call.state;
+  if (answeredSendId != 0) AnswerSender(state, answeredSendId, answer);
+  std::unique_lock lock(state.mutex);
   const auto deadline = Deadline(state, milliseconds);
   ParkedCall receiver{call.socket};
   const auto unpark = [&] {
@@ -280,26 +303,6 @@ void HandleGetMessage(Call& call) {
       return;
     }
   }
-}
-
-void HandleReplyMessage(Call& call) {
-  const uint64_t sendId = static_cast<uint64_t>(call.request.I64());
-  const int64_t result = call.request.I64();
-  if (call.Malformed()) return;
-  std::lock_guard lock(call.state.mutex);
-  State& state = call.state;
-  // The sender may have given up already; the answer is then dropped.
-  const auto answer = state.answers.find(sendId);
-  if (answer == state.answers.end()) return;
-  answer->second = result;
-  if (const auto parked = state.parkedSenders.find(sendId); parked != state.parkedSenders.end()) {
-    platform::daemon::Writer payload;
-    payload.U32(1).I64(result);
-    ParkedCall& sender = *parked->second;
-    state.parkedSenders.erase(parked);
-    sender.served = SendReply(sender.socket, 0, payload);
-  }
-  state.changed.notify_all();
 }
 
 }  // namespace kvdaemon

@@ -21,7 +21,7 @@
 namespace platform::daemon {
 
 // Raised whenever a request's payload or meaning changes.
-constexpr uint32_t kProtocolVersion = 8;
+constexpr uint32_t kProtocolVersion = 9;
 
 // Set in a request's kind: the client reads no reply, so the daemon sends
 // none. Only CloseHandle may carry it (a handle the client knows is open).
@@ -76,10 +76,12 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
 //                   window but the sender thread's), u32 message, i64 wParam,
 //                   i64 lParam, u32 milliseconds of machine time per window
 //                   → u32 windows that answered, i64 last result
-//   GetMessage      u32 thread, u32 milliseconds, u32 remove → u32 got, then
+//   GetMessage      u32 thread, u32 milliseconds, u32 remove, i64 send id
+//                   answered, i64 its result (first answers the sent message
+//                   the thread just ran; id 0: none) → u32 got, then
 //                   u32 window, u32 message, i64 wParam, i64 lParam, i64 send
-//                   id (0 for a posted message; otherwise answer it)
-//   ReplyMessage    i64 send id, i64 result
+//                   id (0 for a posted message; otherwise answer it with the
+//                   next GetMessage)
 //   SetWindowText   u32 window, string title
 //   ShowWindow      u32 window, u32 show command → u32 1 when it was visible
 //   WindowState     u32 window → u32 flags (kWindowVisible, …)
@@ -119,7 +121,6 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
   X(PostMessage)               \
   X(SendMessage)               \
   X(GetMessage)                \
-  X(ReplyMessage)              \
   X(SetWindowText)             \
   X(ShowWindow)                \
   X(WindowState)               \

@@ -61,15 +61,19 @@ platform::daemon::Reply Ask(Request kind, const Writer& request) {
 }
 
 // Takes the next posted message of this thread, answering sent ones first.
+// The answer to a sent message rides on the next request for a message.
 // 1: got one, 0: WM_QUIT, -1: failure, 2: nothing within `milliseconds`.
 int Receive(MSG* message, DWORD milliseconds, bool remove) {
   if (!message) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
+  int64_t answeredSendId = 0;
+  LRESULT answer = 0;
   for (;;) {
     Writer request;
     request.U32(ThreadId()).U32(quitPosted ? 0 : milliseconds).U32(remove ? 1 : 0);
+    request.I64(answeredSendId).I64(answer);
     const auto reply = Ask(Request::GetMessage, request);
     if (reply.status != ERROR_SUCCESS) return -1;
     Reader reader(reply.payload);
@@ -83,15 +87,13 @@ int Receive(MSG* message, DWORD milliseconds, bool remove) {
     const UINT number = reader.U32();
     const auto wParam = static_cast<WPARAM>(reader.I64());
     const auto lParam = static_cast<LPARAM>(reader.I64());
-    const int64_t sendId = reader.I64();
-    if (sendId == 0) {
+    answeredSendId = reader.I64();
+    if (answeredSendId == 0) {
       *message = MSG{window, number, wParam, lParam, 0, {0, 0}};
       platform::TranslateDeviceChange(message);
       return number == WM_QUIT ? 0 : 1;  // a posted WM_QUIT ends a message loop too
     }
-    Writer answer;
-    answer.I64(sendId).I64(CallProcedure(window, number, wParam, lParam));
-    Ask(Request::ReplyMessage, answer);
+    answer = CallProcedure(window, number, wParam, lParam);
   }
 }
 
