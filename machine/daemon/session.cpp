@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+
 #include "base/text.h"
 #include "machine/daemon/handlers.h"
 #include "platform/debug_output.h"
@@ -17,6 +19,9 @@ using platform::daemon::Request;
 
 constexpr uint32_t kRevisionMismatch = 1306;  // ERROR_REVISION_MISMATCH
 constexpr uint32_t kInvalidParameter = 87;    // ERROR_INVALID_PARAMETER
+// How long a connection in a run of calls is looked at for the next request.
+constexpr auto kRequestSpin = std::chrono::microseconds(30);
+using Clock = std::chrono::steady_clock;
 // Above any pid: a connection whose hello has not been served.
 constexpr uint64_t kNoClient = ~uint64_t{0};
 
@@ -92,10 +97,16 @@ void ServeClient(State& state, int socket) {
     ++state.clients;
   }
   std::string message;
+  // A client that sent its request soon after the last reply is making a
+  // run of calls: its next one is looked for before the thread sleeps.
+  bool inRun = false;
   for (bool first = true;; first = false) {
     int fds[3];
     int fdCount = 0;
+    const auto repliedAt = Clock::now();
+    if (inRun) platform::daemon::SpinUntilReadable(socket, kRequestSpin);
     const bool received = platform::daemon::ReceiveFrame(socket, &message, fds, &fdCount);
+    inRun = Clock::now() - repliedAt < kRequestSpin;
     const bool keep = received && Serve(state, client, socket, message, fds, fdCount, first);
     for (int i = 0; i < fdCount; ++i) close(fds[i]);
     if (!keep) break;

@@ -11,6 +11,7 @@
 // how to fix it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -144,6 +145,13 @@ enum class Request : uint16_t {
       Count
 };
 
+// Requests whose reply waits for other processes or the machine's clock;
+// every other one is answered at once.
+constexpr bool MayWait(Request kind) {
+  return kind == Request::Wait || kind == Request::NextControl || kind == Request::Restart ||
+         kind == Request::ShutDown || kind == Request::SendMessage || kind == Request::GetMessage;
+}
+
 // "CreateProcess" etc., for traces; "?" for an unknown kind.
 const char* RequestName(uint16_t kind);
 
@@ -190,5 +198,11 @@ bool SendFrame(int socket, const std::string& message, const int* fds = nullptr,
 // (at most 3, the rest closed) and counted in `fdCount`; the caller owns
 // them. False on end of stream, error, or a length above kMaxFrameSize.
 bool ReceiveFrame(int socket, std::string* message, int* fds = nullptr, int* fdCount = nullptr);
+
+// Looks for data on `socket` for up to `spin` without going to sleep, so
+// that a frame arriving within microseconds is read without the two thread
+// switches a sleeping read costs. It yields between looks: a thread with
+// work on this CPU, often the very peer, runs first.
+void SpinUntilReadable(int socket, std::chrono::microseconds spin);
 
 }  // namespace platform::daemon

@@ -1,4 +1,5 @@
 // The daemon protocol's serializer and framing, shared by client and daemon.
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -160,6 +161,15 @@ bool ReceiveFrame(int socket, std::string* message, int* fds, int* fdCount) {
   if (size > kMaxFrameSize) return false;
   message->resize(size);
   return ReceiveAll(socket, message->data(), size, fds, fdCount);
+}
+
+void SpinUntilReadable(int socket, std::chrono::microseconds spin) {
+  const auto end = std::chrono::steady_clock::now() + spin;
+  char byte;
+  while (recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN &&
+         std::chrono::steady_clock::now() < end) {
+    sched_yield();
+  }
 }
 
 }  // namespace platform::daemon

@@ -219,7 +219,9 @@ std::set<int> DaemonsOf(const std::filesystem::path& root) {
 }
 
 TEST_F(ProtocolTest, ClientsStartingAtOnceStartOneDaemon) {
-  std::vector<std::thread> runs;
+  // jthreads: should starting one fail, the others are joined, and the test
+  // reports the failure instead of the runtime aborting the whole program.
+  std::vector<std::jthread> runs;
   std::atomic<int> succeeded{0};
   for (int i = 0; i < 4; ++i) {
     runs.emplace_back([&] {
@@ -233,7 +235,7 @@ TEST_F(ProtocolTest, ClientsStartingAtOnceStartOneDaemon) {
     for (int pid : DaemonsOf(machine_.Root())) seen.insert(pid);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  for (auto& run : runs) run.join();
+  runs.clear();
   EXPECT_EQ(succeeded, 4);
   std::string pids;
   for (int pid : seen) pids += std::to_string(pid) + " ";
