@@ -54,7 +54,7 @@ inline kvdaemon::CaptureDeviceInfo Webcam() {
 
 class AudioMachine {
  public:
-  explicit AudioMachine(double timeScale = 0.01, const std::string& os = "win10-x64")
+  explicit AudioMachine(double timeScale = test::kFastTimeScale, const std::string& os = "win10-x64")
       : machine_(AudioSpec(os, timeScale)) {
     state_.timeScale = timeScale;
     state_.machineRoot = machine_.Root().string();

@@ -1,4 +1,4 @@
-// A fast machine (time scale 0.01) with print_args installed as
+// A fast machine (test::kFastTimeScale) with print_args installed as
 // C:\Tools\print_args.exe, whose daemon ends soon after the test lets go.
 #pragma once
 
@@ -21,7 +21,7 @@ namespace test {
 
 inline platform::MachineSpec FastSpec() {
   auto spec = *platform::OsPreset("win10-x64");
-  spec.timeScale = 0.01;
+  spec.timeScale = test::kFastTimeScale;
   return spec;
 }
 

@@ -32,7 +32,7 @@ class WusaTest : public testing::TestWithParam<const char*> {
 
   static platform::MachineSpec Spec(const char* os) {
     auto spec = *platform::OsPreset(os);
-    spec.timeScale = 0.01;
+    spec.timeScale = test::kFastTimeScale;
     return spec;
   }
 

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 inline platform::MachineSpec FastSpec(const std::string& os) {
   auto spec = *platform::OsPreset(os);
-  spec.timeScale = 0.01;
+  spec.timeScale = test::kFastTimeScale;
   return spec;
 }
 

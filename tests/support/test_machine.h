@@ -9,6 +9,15 @@
 
 namespace test {
 
+// How much faster than real time the tests' fast machines run. A sanitizer
+// build's programs start and work several times slower, so its machines run
+// slower too: every wait keeps the same share of the programs' work.
+#ifdef KV_SANITIZE_BUILD
+inline constexpr double kFastTimeScale = 0.05;
+#else
+inline constexpr double kFastTimeScale = 0.01;
+#endif
+
 class TestMachine {
  public:
   // `os` is a preset name of `kvmachine new --os`.

@@ -83,7 +83,7 @@ TEST_F(RemovalTest, RemovesTheInstallationAndLeavesTheRestToKvsweep) {
 
   // Gone: the service program, the files, the per-user folder, the
   // shortcuts and their folder, the uninstall entry and the Run value.
-  EXPECT_FALSE(Exists(L"C:\\Windows\\System32\\Tunehost.exe"));
+  EXPECT_FALSE(Exists(L"C:\\Windows\\System32\\Tunehost.exe")) << LogText();
   for (const wchar_t* name : {L"Skin", L"Language", L"Manual", L"Plugin", L"bee.wav", L"kvpanel.exe",
                               L"kvpanel.ico", L"AudioConfig.cfg", L"DLLKV_UsbAudio72xx_x32.dll"}) {
     EXPECT_FALSE(Exists(kInstallFolder + std::wstring(name))) << base::WideToUtf8(name);

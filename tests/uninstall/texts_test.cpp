@@ -36,7 +36,7 @@ std::string FormText() {
 
 platform::MachineSpec Screen(int width, int height) {
   auto spec = *platform::OsPreset("win10-x64");
-  spec.timeScale = 0.01;
+  spec.timeScale = test::kFastTimeScale;
   spec.screenWidth = width;
   spec.screenHeight = height;
   return spec;
