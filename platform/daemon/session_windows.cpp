@@ -68,12 +68,12 @@ int Receive(MSG* message, DWORD milliseconds, bool remove) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
-  int64_t answeredSendId = 0;
+  int64_t sendIdToAnswer = 0;
   LRESULT answer = 0;
   for (;;) {
     Writer request;
     request.U32(ThreadId()).U32(quitPosted ? 0 : milliseconds).U32(remove ? 1 : 0);
-    request.I64(answeredSendId).I64(answer);
+    request.I64(sendIdToAnswer).I64(answer);
     const auto reply = Ask(Request::GetMessage, request);
     if (reply.status != ERROR_SUCCESS) return -1;
     Reader reader(reply.payload);
@@ -87,8 +87,8 @@ int Receive(MSG* message, DWORD milliseconds, bool remove) {
     const UINT number = reader.U32();
     const auto wParam = static_cast<WPARAM>(reader.I64());
     const auto lParam = static_cast<LPARAM>(reader.I64());
-    answeredSendId = reader.I64();
-    if (answeredSendId == 0) {
+    sendIdToAnswer = reader.I64();
+    if (sendIdToAnswer == 0) {
       *message = MSG{window, number, wParam, lParam, 0, {0, 0}};
       platform::TranslateDeviceChange(message);
       return number == WM_QUIT ? 0 : 1;  // a posted WM_QUIT ends a message loop too
