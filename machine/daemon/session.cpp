@@ -19,8 +19,6 @@ using platform::daemon::Request;
 
 constexpr uint32_t kRevisionMismatch = 1306;  // ERROR_REVISION_MISMATCH
 constexpr uint32_t kInvalidParameter = 87;    // ERROR_INVALID_PARAMETER
-// How long a connection in a run of calls is looked at for the next request.
-constexpr auto kRequestSpin = std::chrono::microseconds(30);
 using Clock = std::chrono::steady_clock;
 // Above any pid: a connection whose hello has not been served.
 constexpr uint64_t kNoClient = ~uint64_t{0};
@@ -104,9 +102,9 @@ void ServeClient(State& state, int socket) {
     int fds[3];
     int fdCount = 0;
     const auto repliedAt = Clock::now();
-    if (inRun) platform::daemon::SpinUntilReadable(socket, kRequestSpin);
+    if (inRun) platform::daemon::SpinUntilReadable(socket, platform::daemon::kQuickFrameSpin);
     const bool received = platform::daemon::ReceiveFrame(socket, &message, fds, &fdCount);
-    inRun = Clock::now() - repliedAt < kRequestSpin;
+    inRun = Clock::now() - repliedAt < platform::daemon::kQuickFrameSpin;
     const bool keep = received && Serve(state, client, socket, message, fds, fdCount, first);
     for (int i = 0; i < fdCount; ++i) close(fds[i]);
     if (!keep) break;

@@ -45,10 +45,6 @@ int anchor = -1;
 // drops it and reconnects.
 std::atomic<uint64_t> generation{1};
 
-// How long a call looks for its reply before it sleeps on it: most requests
-// are answered within a few microseconds.
-constexpr auto kReplySpin = std::chrono::microseconds(30);
-
 // How long a client waits for a daemon it started to listen.
 constexpr auto kStartTimeout = std::chrono::seconds(5);
 
@@ -205,7 +201,7 @@ Reply Call(Request kind, const Writer& payload, const int* fds, int fdCount) {
   head.U16(static_cast<uint16_t>(kind));
   std::string answer;
   const bool sent = SendFrame(current.fd, head.Data() + payload.Data(), fds, fdCount);
-  if (sent && !MayWait(kind)) SpinUntilReadable(current.fd, kReplySpin);
+  if (sent && !MayWait(kind)) SpinUntilReadable(current.fd, kQuickFrameSpin);
   if (sent && ReceiveFrame(current.fd, &answer)) {
     Reader reader(answer);
     Reply reply;

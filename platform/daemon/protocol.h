@@ -199,6 +199,11 @@ bool SendFrame(int socket, const std::string& message, const int* fds = nullptr,
 // them. False on end of stream, error, or a length above kMaxFrameSize.
 bool ReceiveFrame(int socket, std::string* message, int* fds = nullptr, int* fdCount = nullptr);
 
+// How long a reader looks for a frame that should come at once (a quick
+// request's reply, the next request of a client making a run of calls)
+// before it sleeps on it.
+constexpr std::chrono::microseconds kQuickFrameSpin{30};
+
 // Looks for data on `socket` for up to `spin` without going to sleep, so
 // that a frame arriving within microseconds is read without the two thread
 // switches a sleeping read costs. It yields between looks: a thread with
