@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "machine/daemon/daemon.h"
@@ -47,9 +48,12 @@ class RawClient {
     Writer hello;
     hello.U32(version).U32(1);
     std::string reply;
-    return Send(Request::Hello, hello) && Receive(&reply) && Reader(reply).U32() == 0;
+    return Ask(Request::Hello, hello, &reply) && Reader(reply).U32() == 0;
   }
   bool Receive(std::string* reply) { return platform::daemon::ReceiveFrame(fd_, reply); }
+  bool Ask(Request kind, const Writer& payload, std::string* reply) {
+    return Send(kind, payload) && Receive(reply);
+  }
   // True when the daemon closed this connection (a reset when it left our bytes unread).
   bool Closed() {
     char byte;
@@ -131,7 +135,7 @@ TEST_F(ProtocolTest, AOneWayCloseIsDoneWithoutAnAnswer) {
   Writer create;
   create.String("KvOneWay").U32(0);
   std::string reply;
-  ASSERT_TRUE(raw.Send(Request::CreateMutex, create) && raw.Receive(&reply));
+  ASSERT_TRUE(raw.Ask(Request::CreateMutex, create, &reply));
   Reader created(reply);
   ASSERT_EQ(created.U32(), 0u);
   const uint32_t handle = created.U32();
@@ -140,7 +144,7 @@ TEST_F(ProtocolTest, AOneWayCloseIsDoneWithoutAnAnswer) {
   Writer oneWay;
   oneWay.U16(static_cast<uint16_t>(Request::CloseHandle) | platform::daemon::kOneWayRequest);
   ASSERT_TRUE(platform::daemon::SendFrame(raw.Fd(), oneWay.Data() + close.Data()));
-  ASSERT_TRUE(raw.Send(Request::CloseHandle, close) && raw.Receive(&reply));
+  ASSERT_TRUE(raw.Ask(Request::CloseHandle, close, &reply));
   EXPECT_EQ(Reader(reply).U32(), static_cast<uint32_t>(ERROR_INVALID_HANDLE))
       << "closed by the one-way close";
 }
@@ -159,10 +163,10 @@ TEST_F(ProtocolTest, ClientDyingMidRequestLeavesTheDaemonServing) {
     Writer create;
     create.String("KvDying").U32(1);
     std::string reply;
-    ASSERT_TRUE(raw.Send(Request::CreateMutex, create) && raw.Receive(&reply));
+    ASSERT_TRUE(raw.Ask(Request::CreateMutex, create, &reply));
     Writer event;
     event.String("").U32(0).U32(0);
-    ASSERT_TRUE(raw.Send(Request::CreateEvent, event) && raw.Receive(&reply));
+    ASSERT_TRUE(raw.Ask(Request::CreateEvent, event, &reply));
     Writer wait;
     wait.U32(Reader(reply.substr(4)).U32()).U32(0xFFFFFFFF);
     ASSERT_TRUE(raw.Send(Request::Wait, wait));
@@ -203,8 +207,12 @@ std::set<int> DaemonsOf(const std::filesystem::path& root) {
   std::error_code error;
   for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
        entry.increment(error)) {
+    // Not an istreambuf_iterator: a read of a process that just ended throws
+    // there, while a stream insertion only fails.
     std::ifstream in(entry->path() / "cmdline", std::ios::binary);
-    const std::string line{std::istreambuf_iterator<char>(in), {}};
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string line = text.str();
     if (line.find("kvmachined") != 0 || line.find(root.string()) == std::string::npos) continue;
     std::ifstream stat(entry->path() / "stat");
     int pid = 0, parent = 0;
