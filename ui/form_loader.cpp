@@ -164,7 +164,7 @@ class Loader {
       const std::string at = pointer + "/properties/" + name;
       if (name == "PopupMenu") {
         // Names a component that may come later in the file.
-        deferred_.emplace_back(at, [this, &component, value, at] { BindPopup(component, value, at); });
+        deferred_.emplace_back(at, [this, &component, menu = value, at] { BindPopup(component, menu, at); });
       } else {
         ApplyProperty(c_, component, name, value, at);
       }
