@@ -18,6 +18,15 @@
 
 #include "platform/win_types.h"
 
+// The background service the three programs drive; its program file is
+// "<name>.exe" in the native system folder.
+inline constexpr wchar_t kBackgroundServiceName[] = L"Tunehost";
+
+// The user-defined control codes the service knows.
+inline constexpr DWORD kSetupNoticeCode = 128;          // from the setup and uninstall programs
+inline constexpr DWORD kStartPanelCode = 0xC1;          // 193: runs "AdminPrivilegeExecution_C1"
+inline constexpr DWORD kStartPanelAtLogonCode = 0xC4;   // 196: runs "AdminPrivilegeExecutionOnBoot_C4"
+
 // The setup and uninstall programs ask for all access; the control
 // application only connects to the manager and, for user codes (128 and
 // above), opens the service with the rights to query and signal it, which

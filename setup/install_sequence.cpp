@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "base/wide_format.h"
+#include "common/app_messages.h"
 #include "common/device_passes.h"
 #include "common/filter_device.h"
 #include "common/service_control.h"
@@ -12,17 +13,9 @@
 
 namespace {
 
-constexpr wchar_t kServiceName[] = L"Tunehost";
-constexpr DWORD kServiceNotice = 128;
 constexpr size_t kMessageBuffer = 256;
 constexpr DWORD kBeepFrequency = 500;
 constexpr DWORD kBeepMilliseconds = 100;
-
-void CloseControlApplication() {
-  const UINT exitMessage = RegisterWindowMessageW(L"WM_KVN72xxAPP_EXIT");
-  DWORD_PTR result = 0;
-  SendMessageTimeoutW(HWND_BROADCAST, exitMessage, 0, 0, SMTO_NORMAL, 100, &result);
-}
 
 }  // namespace
 
@@ -47,9 +40,9 @@ bool InstallSequence::EarlierFilterDriverActive() const {
 void InstallSequence::Install() {
   TraceEntry(L"TMainForm::Install");
   CloseControlApplication();
-  ControlTheService(kServiceName, 0, ServiceCaller::SetupProgram);
-  ControlTheService(kServiceName, kServiceNotice, ServiceCaller::SetupProgram);
-  ControlTheService(kServiceName, 1, ServiceCaller::SetupProgram);
+  ControlTheService(kBackgroundServiceName, 0, ServiceCaller::SetupProgram);
+  ControlTheService(kBackgroundServiceName, kSetupNoticeCode, ServiceCaller::SetupProgram);
+  ControlTheService(kBackgroundServiceName, 1, ServiceCaller::SetupProgram);
   // The filter of an earlier installation comes off the devices first.
   if (in_.usbGroup) {
     FilterCleanupAndRestart(kAudioDeviceClass, std::wcslen(kDeviceHardwareIdPattern), *in_.usbGroup,

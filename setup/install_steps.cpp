@@ -1,5 +1,6 @@
 // STEP1–STEP4 and STEP8/8.1: the driver, the service and the programs, each
 // written from the setup program's own resources.
+#include "common/app_messages.h"
 #include "common/driver_service_key.h"
 #include "common/payload_files.h"
 #include "common/run_entry.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr wchar_t kFilterName[] = L"KvFilt";
-constexpr wchar_t kServiceName[] = L"Tunehost";
 constexpr wchar_t kSoftwareKey[] = L"KVN 72xx Software";
 constexpr DWORD kRegistrationTimeout = 100000;
 
@@ -123,14 +123,12 @@ void InstallSequence::WritePrivilegeExecutionValues() {
 }
 
 int InstallSequence::InstallService() {
-  ControlTheService(kServiceName, 1, ServiceCaller::SetupProgram);
-  DWORD_PTR ignored = 0;
-  SendMessageTimeoutW(HWND_BROADCAST, RegisterWindowMessageW(L"WM_KVN72xxAPP_EXIT"), 0, 0, SMTO_NORMAL, 100,
-                      &ignored);
+  ControlTheService(kBackgroundServiceName, 1, ServiceCaller::SetupProgram);
+  CloseControlApplication();
   Progress(30);
   {
     const RedirectionOff redirection(in_.is64Bit);
-    const std::wstring path = config_.NativeSystemFolderFullPath + kServiceName + L".exe";
+    const std::wstring path = config_.NativeSystemFolderFullPath + kBackgroundServiceName + L".exe";
     if (const int written = WriteProgram(L"Service", in_.is64Bit ? 106 : 105, path, 0x80000201, 0x80000202))
       return written;
     Progress(40);
@@ -138,7 +136,7 @@ int InstallSequence::InstallService() {
     WritePrivilegeExecutionValues();
   }
   Progress(50);
-  ControlTheService(kServiceName, 0, ServiceCaller::SetupProgram);
+  ControlTheService(kBackgroundServiceName, 0, ServiceCaller::SetupProgram);
   Progress(60);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "common/app_messages.h"
 #include "common/device_passes.h"
 #include "common/folder_tree.h"
 #include "common/run_entry.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr wchar_t kServiceName[] = L"Tunehost";
-constexpr DWORD kServiceNotice = 128;
 constexpr DWORD kBeepFrequency = 400;
 constexpr DWORD kBeepMilliseconds = 100;
 // The headset's HID function; the device passes visit every class anyway.
@@ -100,22 +99,20 @@ void UninstallSequence::Uninstall() {
 
 // The control application closes on this message, so its files can go.
 void UninstallSequence::CloseControlApplication() {
-  const UINT exitMessage = RegisterWindowMessageW(L"WM_KVN72xxAPP_EXIT");
-  DWORD_PTR ignored = 0;
-  SendMessageTimeoutW(HWND_BROADCAST, exitMessage, 0, 0, SMTO_NORMAL, 100, &ignored);
+  ::CloseControlApplication();
   progress_(10);
 }
 
 // The service is told to let go (code 128) and stopped; its registration
 // stays, only its program file goes.
 void UninstallSequence::RemoveService() {
-  ControlTheService(kServiceName, 0, ServiceCaller::SetupProgram);
-  ControlTheService(kServiceName, kServiceNotice, ServiceCaller::SetupProgram);
-  ControlTheService(kServiceName, 1, ServiceCaller::SetupProgram);
+  ControlTheService(kBackgroundServiceName, 0, ServiceCaller::SetupProgram);
+  ControlTheService(kBackgroundServiceName, kSetupNoticeCode, ServiceCaller::SetupProgram);
+  ControlTheService(kBackgroundServiceName, 1, ServiceCaller::SetupProgram);
   progress_(20);
   PVOID redirection = nullptr;
   if (in_.is64Bit) DisableWow64Redirection(&redirection);
-  DeleteTracedFile(L"ServiceName", config_.NativeSystemFolderFullPath + kServiceName + L".exe");
+  DeleteTracedFile(L"ServiceName", config_.NativeSystemFolderFullPath + kBackgroundServiceName + L".exe");
   if (in_.is64Bit) RevertWow64Redirection(redirection);
   progress_(30);
 }

@@ -1,6 +1,7 @@
 #include "panel/core/app_entry.h"
 
 #include "base/clock.h"
+#include "common/app_messages.h"
 #include "common/service_control.h"
 #include "common/trace.h"
 #include "panel/core/single_instance.h"
@@ -12,18 +13,14 @@
 namespace panel {
 namespace {
 
-constexpr const wchar_t* kServiceName = L"Tunehost";
-constexpr unsigned kRelayCode = 193;      // 0xC1: run "AdminPrivilegeExecution_C1"
-constexpr unsigned kBootRelayCode = 196;  // 0xC4: run "AdminPrivilegeExecutionOnBoot_C4"
-
 void TraceParams(const std::vector<std::wstring>& params) {
   for (size_t i = 0; i < params.size(); ++i)
     Trace(L"ParamStr(%d) = %s\n", static_cast<int>(i), params[i].c_str());
 }
 
-void AskServiceForPanel(const wchar_t* traceLine, unsigned code) {
+void AskServiceForPanel(const wchar_t* traceLine, DWORD code) {
   TraceText(traceLine);
-  const int result = ControlTheService(kServiceName, code, ServiceCaller::ControlApplication);
+  const int result = ControlTheService(kBackgroundServiceName, code, ServiceCaller::ControlApplication);
   Trace(L"ControlTheService ret = %d\n", result);
 }
 
@@ -45,7 +42,7 @@ void KeepSingleInstance(ui::TApplication& application) {
 // Until the main window exists, the application window answers the setup and
 // uninstall programs' request to close.
 void EndOnExitMessage(ui::TApplication& application) {
-  const UINT exitMessage = RegisterWindowMessageW(L"WM_KVN72xxAPP_EXIT");
+  const UINT exitMessage = RegisterWindowMessageW(kControlAppExitMessage);
   application.HookMainWindow([&application, exitMessage](ui::TMessage& message) {
     if (exitMessage == 0 || message.Msg != exitMessage) return false;
     application.Terminate();
@@ -70,10 +67,10 @@ int RunPanelEntry(const std::vector<std::wstring>& params) {
   TraceParams(params);
   switch (ScanStartSwitches(params)) {
     case StartRequest::BootRelay:
-      AskServiceForPanel(L"===== Service Control Execution -boot =====\n", kBootRelayCode);
+      AskServiceForPanel(L"===== Service Control Execution -boot =====\n", kStartPanelAtLogonCode);
       return 0;
     case StartRequest::Relay:
-      AskServiceForPanel(L"===== Service Control Execution no service =====\n", kRelayCode);
+      AskServiceForPanel(L"===== Service Control Execution no service =====\n", kStartPanelCode);
       return 0;
     case StartRequest::Panel:
       break;

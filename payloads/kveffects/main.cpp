@@ -2,6 +2,7 @@
 // twice, as the effect and the sound-effect application, under the names the
 // configuration gives). A small window titled after its program file; it
 // closes when asked, and when the panel broadcasts "WM_AUDIO_EFFECT_EXIT".
+#include "common/app_messages.h"
 #include "common/trace.h"
 #include "platform/session.h"
 #include "ui/application.h"
@@ -16,7 +17,7 @@ class TEffectForm : public ui::TForm {
     RegisterHandler(L"CloseBitBtnClick", &TEffectForm::CloseBitBtnClick);
     ui::LoadFormResource(*this, 1, "TEffectForm.json");
     SetCaption(ui::Application().Title());
-    exitMessage_ = RegisterWindowMessageW(L"WM_AUDIO_EFFECT_EXIT");
+    exitMessage_ = RegisterWindowMessageW(kEffectExitMessage);
   }
   const wchar_t* ClassName() const override { return L"TEffectForm"; }
   void CloseBitBtnClick(ui::TObject*) { Close(); }

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "common/service_control.h"
 #include "common/trace.h"
 #include "payloads/tunehost/tunehost.h"
 #include "platform/last_error.h"
@@ -24,7 +25,7 @@ int RegisterService() {
   // Quoted: the install folder has blanks in it.
   const std::wstring imagePath = L"\"" + std::wstring(image, length) + L"\"";
   const SC_HANDLE service = CreateServiceW(
-      manager, kServiceName, kServiceName, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
+      manager, kBackgroundServiceName, kBackgroundServiceName, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
       SERVICE_ERROR_NORMAL, imagePath.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
   const DWORD error = service ? ERROR_SUCCESS : GetLastError();
   if (service) CloseServiceHandle(service);

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "common/service_control.h"
 #include "common/trace.h"
 #include "payloads/tunehost/tunehost.h"
 #include "platform/last_error.h"
@@ -11,9 +12,6 @@
 namespace tunehost {
 namespace {
 
-constexpr DWORD kSetupNotice = 128;
-constexpr DWORD kStartPanel = 0xC1;
-constexpr DWORD kStartPanelAtLogon = 0xC4;
 constexpr const wchar_t* kWorkListKey = L"SOFTWARE\\KVN 72xx Software";
 
 SERVICE_STATUS_HANDLE statusHandle = nullptr;
@@ -73,13 +71,13 @@ DWORD Handler(DWORD control, DWORD, LPVOID, LPVOID) {
     case SERVICE_CONTROL_STOP:
       Report(SERVICE_STOPPED);
       return ERROR_SUCCESS;
-    case kSetupNotice:
+    case kSetupNoticeCode:
       TraceInfo(L"Tunehost: notice from the setup program");
       return ERROR_SUCCESS;
-    case kStartPanel:
+    case kStartPanelCode:
       RunStored(L"AdminPrivilegeExecution_C1");
       return ERROR_SUCCESS;
-    case kStartPanelAtLogon:
+    case kStartPanelAtLogonCode:
       RunStored(L"AdminPrivilegeExecutionOnBoot_C4");
       return ERROR_SUCCESS;
     default:
@@ -89,7 +87,7 @@ DWORD Handler(DWORD control, DWORD, LPVOID, LPVOID) {
 
 void ServiceMain(DWORD, LPWSTR*) {
   TraceEntry(L"Tunehost::ServiceMain");
-  statusHandle = RegisterServiceCtrlHandlerExW(kServiceName, Handler, nullptr);
+  statusHandle = RegisterServiceCtrlHandlerExW(kBackgroundServiceName, Handler, nullptr);
   if (!statusHandle) {
     Trace(L"***** Tunehost: RegisterServiceCtrlHandlerEx FAIL, error = %u *****\n", GetLastError());
     return;
@@ -101,8 +99,9 @@ void ServiceMain(DWORD, LPWSTR*) {
 }  // namespace
 
 int RunService() {
-  wchar_t name[] = L"Tunehost";
-  const SERVICE_TABLE_ENTRYW table[] = {{name, ServiceMain}, {nullptr, nullptr}};
+  // The table's name is not const in the API; the dispatcher only reads it.
+  const SERVICE_TABLE_ENTRYW table[] = {{const_cast<LPWSTR>(kBackgroundServiceName), ServiceMain},
+                                        {nullptr, nullptr}};
   if (!StartServiceCtrlDispatcherW(table)) {
     Trace(L"***** Tunehost: StartServiceCtrlDispatcher FAIL, error = %u *****\n", GetLastError());
     return 1;

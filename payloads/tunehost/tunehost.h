@@ -5,8 +5,6 @@
 
 namespace tunehost {
 
-constexpr const wchar_t* kServiceName = L"Tunehost";
-
 // Creates the service for this program's own image; a service already there
 // counts as registered. 0 when registered, 1 when it cannot be.
 int RegisterService();
