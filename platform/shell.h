@@ -34,7 +34,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/session.h"
 #include "platform/win_types.h"
 
 constexpr DWORD INFOTIPSIZE = 1024;
@@ -146,3 +148,100 @@ struct SHELLEXECUTEINFOW {
 using LPSHELLEXECUTEINFOW = SHELLEXECUTEINFOW*;
 
 BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info);
+
+// The notification area ("tray") of the machine's desktop session, shaped
+// after Shell_NotifyIconW. kvmachined keeps the icons, as Explorer does.
+//
+// An icon is named by its window and uID. NIM_ADD needs an existing window
+// (ERROR_INVALID_WINDOW_HANDLE) of any process and an icon that is not
+// there yet (ERROR_ALREADY_EXISTS); NIM_MODIFY, NIM_DELETE, NIM_SETFOCUS and
+// NIM_SETVERSION need one that is (ERROR_NOT_FOUND). NIM_ADD and NIM_MODIFY
+// take what uFlags names: NIF_MESSAGE uCallbackMessage, NIF_ICON hIcon (kept
+// as the handle it is; the machine draws no icons), NIF_TIP szTip (up to its
+// first NUL, at most 127 characters), NIF_STATE the dwState bits dwStateMask
+// selects (NIS_HIDDEN: in the area, not on screen). Balloons (NIF_INFO) are
+// not shown. NIM_SETVERSION takes uVersion 0, NOTIFYICON_VERSION (Windows
+// 2000 and later) or NOTIFYICON_VERSION_4 (Vista and later), else
+// ERROR_INVALID_PARAMETER, as are a null data, a cbSize other than
+// sizeof(NOTIFYICONDATAW) and an unknown message. Failures give FALSE.
+//
+// An icon goes with its window and so with its process, as on Windows once
+// Explorer notices. When the user clicks a shown icon that has a callback
+// message, the session posts that message to its window for each mouse
+// event: wParam uID and lParam the mouse message (WM_MOUSEMOVE,
+// WM_LBUTTONDOWN, ...); from NOTIFYICON_VERSION on, NIN_SELECT follows each
+// release of the left button and WM_CONTEXTMENU that of the right one; with
+// NOTIFYICON_VERSION_4, lParam is MAKELPARAM(event, uID) and wParam the
+// icon's anchor point on the screen (x in the low word, y in the high one).
+struct HICON__;
+using HICON = HICON__*;
+
+constexpr DWORD NIM_ADD = 0x00000000;
+constexpr DWORD NIM_MODIFY = 0x00000001;
+constexpr DWORD NIM_DELETE = 0x00000002;
+constexpr DWORD NIM_SETFOCUS = 0x00000003;
+constexpr DWORD NIM_SETVERSION = 0x00000004;
+
+constexpr UINT NIF_MESSAGE = 0x00000001;
+constexpr UINT NIF_ICON = 0x00000002;
+constexpr UINT NIF_TIP = 0x00000004;
+constexpr UINT NIF_STATE = 0x00000008;
+constexpr UINT NIF_INFO = 0x00000010;
+
+constexpr DWORD NIS_HIDDEN = 0x00000001;
+
+constexpr UINT NOTIFYICON_VERSION = 3;
+constexpr UINT NOTIFYICON_VERSION_4 = 4;
+
+constexpr UINT NIN_SELECT = WM_USER;
+
+constexpr DWORD ERROR_NOT_FOUND = 1168;
+
+struct NOTIFYICONDATAW {
+  DWORD cbSize;
+  HWND hWnd;
+  UINT uID;
+  UINT uFlags;
+  UINT uCallbackMessage;
+  HICON hIcon;
+  WCHAR szTip[128];
+  DWORD dwState;
+  DWORD dwStateMask;
+  WCHAR szInfo[256];
+  union {
+    UINT uTimeout;
+    UINT uVersion;
+  };
+  WCHAR szInfoTitle[64];
+  DWORD dwInfoFlags;
+};
+using PNOTIFYICONDATAW = NOTIFYICONDATAW*;
+
+BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data);
+
+namespace platform {
+
+// An icon of the machine's notification area, as a look at the screen (or
+// kvmachine tray) finds it.
+struct NotifyIconInfo {
+  HWND window;
+  DWORD processId;  // the window's
+  UINT id;
+  UINT callbackMessage;  // 0: none given, clicks reach no one
+  bool hidden;
+  std::wstring tip;
+  UINT version;
+};
+
+// Every icon, in the order they were added; empty (last-error set) when
+// the session cannot be reached.
+std::vector<NotifyIconInfo> NotificationAreaIcons();
+
+enum class NotifyIconClick { Click, DoubleClick, RightClick };
+
+// The user's click on a shown icon: its window gets the callback messages
+// Explorer posts for it (none without a callback message). FALSE with
+// ERROR_NOT_FOUND for an icon that is not there or hidden.
+BOOL ClickNotifyIcon(HWND window, UINT id, NotifyIconClick click);
+
+}  // namespace platform

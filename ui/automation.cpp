@@ -1,5 +1,6 @@
 #include "ui/automation.h"
 
+#include <cstdio>
 #include <sstream>
 
 #include "base/text.h"
@@ -83,13 +84,24 @@ TMenuItem* FindMenuItem(const std::wstring& name) {
   return nullptr;
 }
 
-TTrayIcon* FindTrayIcon() {
+TTrayIcon* FindTrayIcon(const std::wstring& name) {
   for (TForm* form : Application().Forms()) {
     for (int i = 0; i < form->ComponentCount(); ++i) {
-      if (auto* tray = dynamic_cast<TTrayIcon*>(form->Components(i))) return tray;
+      auto* tray = dynamic_cast<TTrayIcon*>(form->Components(i));
+      if (tray && (name.empty() || Matches(tray->Name(), name))) return tray;
     }
   }
   return nullptr;
+}
+
+void ClickTrayIcon(TTrayIcon& tray, platform::NotifyIconClick click) {
+  if (tray.NotifyWindow()) {
+    platform::ClickNotifyIcon(tray.NotifyWindow(), tray.NotifyId(), click);
+  } else if (click == platform::NotifyIconClick::DoubleClick) {
+    tray.DoubleClicked();
+  } else if (click == platform::NotifyIconClick::RightClick) {
+    tray.RightButtonReleased({0, 0});
+  }
 }
 
 void Press(TControl& control, std::optional<TPoint> at, TMouseButton button) {
@@ -129,30 +141,96 @@ void Drag(TControl& control, int dx, int dy, int steps) {
   form->MouseInput(WM_LBUTTONUP, {start.X + dx, start.Y + dy}, 0);
 }
 
+namespace {
+
+// Quoted as the state line quotes texts.
+std::string Quoted(const std::wstring& text) { return "\"" + base::WideToUtf8(text) + "\""; }
+
+// $00BBGGRR, as the VCL writes a TColor.
+std::string ColorText(TColor color) {
+  char text[16];
+  std::snprintf(text, sizeof text, "$%08X", static_cast<unsigned>(color));
+  return text;
+}
+
+std::string FontText(const TFont& font) {
+  static const char* const kStyles[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+  std::string styles;
+  for (int bit = 0; bit < 4; ++bit) {
+    if (font.Style() & (1u << bit)) styles += (styles.empty() ? "" : ",") + std::string(kStyles[bit]);
+  }
+  return " font=" + Quoted(font.Name()) + " fontsize=" + std::to_string(font.Size()) +
+         " fontcolor=" + ColorText(font.Color()) + " fontstyle=[" + styles + "]";
+}
+
+std::string RegionText(const std::optional<TRegion>& region) {
+  if (!region) return " region=none";
+  const TRect& box = region->bounds;
+  return " region=" + std::to_string(box.Left) + "," + std::to_string(box.Top) + "," +
+         std::to_string(box.Right) + "," + std::to_string(box.Bottom) +
+         " regionrects=" + std::to_string(region->rects.size());
+}
+
+const char* WindowStateName(TWindowState state) {
+  switch (state) {
+    case TWindowState::wsNormal:
+      return "wsNormal";
+    case TWindowState::wsMinimized:
+      return "wsMinimized";
+    case TWindowState::wsMaximized:
+      return "wsMaximized";
+  }
+  return "";
+}
+
+const char* ShapeName(TShapeType shape) {
+  static const char* const kNames[] = {"stRectangle",   "stSquare",  "stRoundRect",
+                                       "stRoundSquare", "stEllipse", "stCircle"};
+  return kNames[static_cast<int>(shape)];
+}
+
+}  // namespace
+
 std::string DescribeState(const TControl& control) {
   std::ostringstream out;
   out << "class=" << base::WideToUtf8(control.ClassName()) << " name=" << base::WideToUtf8(control.Name())
       << " tag=" << control.Tag() << " left=" << control.Left() << " top=" << control.Top()
       << " width=" << control.Width() << " height=" << control.Height() << " visible=" << control.Visible()
       << " showing=" << control.Showing() << " enabled=" << control.Enabled();
-  auto text = [&out](const char* key, const std::wstring& value) {
-    out << " " << key << "=\"" << base::WideToUtf8(value) << "\"";
-  };
-  if (const auto* label = dynamic_cast<const TLabel*>(&control)) text("caption", label->Caption());
-  if (const auto* std = dynamic_cast<const TStdControl*>(&control)) text("caption", std->Caption());
-  if (const auto* form = dynamic_cast<const TForm*>(&control)) text("caption", form->Caption());
+  if (const auto* label = dynamic_cast<const TLabel*>(&control))
+    out << " caption=" << Quoted(label->Caption()) << FontText(*label->Font());
+  if (const auto* std = dynamic_cast<const TStdControl*>(&control))
+    out << " caption=" << Quoted(std->Caption()) << FontText(*std->Font());
+  if (const auto* form = dynamic_cast<const TForm*>(&control)) {
+    out << " caption=" << Quoted(form->Caption()) << " windowstate=" << WindowStateName(form->WindowState())
+        << RegionText(form->Region());
+  }
   if (const auto* check = dynamic_cast<const TCheckBox*>(&control)) out << " checked=" << check->Checked();
   if (const auto* radio = dynamic_cast<const TRadioButton*>(&control)) out << " checked=" << radio->Checked();
-  if (const auto* combo = dynamic_cast<const TComboBox*>(&control)) {
-    out << " itemindex=" << combo->ItemIndex();
-    text("text", combo->Text());
-  }
+  if (const auto* combo = dynamic_cast<const TComboBox*>(&control))
+    out << " itemindex=" << combo->ItemIndex() << " text=" << Quoted(combo->Text());
   if (const auto* bar = dynamic_cast<const TProgressBar*>(&control)) out << " position=" << bar->Position();
   if (const auto* track = dynamic_cast<const TTrackBar*>(&control)) out << " position=" << track->Position();
-  if (const auto* book = dynamic_cast<const TNotebook*>(&control)) text("page", book->ActivePage());
+  if (const auto* book = dynamic_cast<const TNotebook*>(&control))
+    out << " page=" << Quoted(book->ActivePage());
   if (const auto* image = dynamic_cast<const TImage*>(&control)) {
-    out << " picture=" << image->Picture()->Width() << "x" << image->Picture()->Height();
+    const TPicture& picture = *image->Picture();
+    out << " picture=" << picture.Width() << "x" << picture.Height()
+        << " source=" << Quoted(picture.Source());
   }
+  if (const auto* shape = dynamic_cast<const TShape*>(&control)) {
+    out << " shape=" << ShapeName(shape->Shape()) << " pencolor=" << ColorText(shape->Pen()->Color())
+        << " brushcolor=" << ColorText(shape->Brush()->Color());
+  }
+  return out.str();
+}
+
+std::string DescribeState(const TTrayIcon& tray) {
+  std::ostringstream out;
+  out << "class=" << base::WideToUtf8(tray.ClassName()) << " name=" << base::WideToUtf8(tray.Name())
+      << " visible=" << tray.Visible() << " intray=" << (tray.NotifyWindow() != nullptr)
+      << " apphidden=" << tray.ApplicationHidden() << " hint=" << Quoted(tray.Hint())
+      << " icon=" << Quoted(tray.Icon()->Source());
   return out.str();
 }
 

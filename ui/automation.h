@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/shell.h"
 #include "ui/forms.h"
 #include "ui/menus.h"
 #include "ui/tray_icon.h"
@@ -25,8 +26,11 @@ TControl* FindAnyControl(const std::wstring& path);
 // A menu item of any form by name, or by caption with the accelerators
 // dropped; nullptr for none.
 TMenuItem* FindMenuItem(const std::wstring& item);
-// The first tray icon of the application's forms.
-TTrayIcon* FindTrayIcon();
+// A tray icon of the application's forms by name; empty: the first one.
+TTrayIcon* FindTrayIcon(const std::wstring& name = L"");
+// A person's click on the tray icon: through the machine's notification
+// area when the icon is there, else as the desktop's tray reports it.
+void ClickTrayIcon(TTrayIcon& tray, platform::NotifyIconClick click);
 
 // Mouse input at control-relative coordinates (the centre when omitted),
 // delivered through the form exactly as native input is.
@@ -41,8 +45,23 @@ void DoubleClick(TControl& control, std::optional<TPoint> at = std::nullopt);
 void Drag(TControl& control, int dx, int dy, int steps = 8);
 
 // One line of "key=value" pairs: class, name, tag, bounds, visibility and
-// the control's own state (caption, checked, position, item, picture size).
+// the control's own state. Texts are quoted; colours are TColor as the VCL
+// writes it ($00BBGGRR); a picture's source is the file it was loaded from
+// or the name its loader gave it ("" when neither).
+//   label, standard control: caption, font="NAME" fontsize=POINTS
+//                            fontcolor=$.. fontstyle=[fsBold,...]
+//   image: picture=WxH source="..."
+//   shape: shape=stCircle pencolor=$.. brushcolor=$..
+//   form:  caption, windowstate=wsNormal|wsMinimized|wsMaximized and its
+//          region as bounding box and rectangle count, region=L,T,R,B
+//          regionrects=N (region=none for the plain rectangle)
+//   check box, radio button: checked; combo box: itemindex, text;
+//   progress and track bar: position; notebook: page
 std::string DescribeState(const TControl& control);
+// The tray icon's line: class, name, visible (shown, not hidden), intray
+// (the machine's notification area has it), apphidden (the application
+// sits in the tray), hint and icon (its picture's source).
+std::string DescribeState(const TTrayIcon& tray);
 
 // Writes the form as it looks now; false without a renderer or on a write error.
 bool Screenshot(TForm& form, const std::string& hostPath);

@@ -37,13 +37,16 @@ std::optional<TPoint> PointAt(const std::vector<std::string>& f, size_t at) {
 std::function<void()> InputTask(const std::vector<std::string>& f) {
   const std::wstring path = base::Utf8ToWide(f[1]);
   const std::string command = f[0];
-  if (command == "menu" || command == "tray") {
-    return [command, path] {
-      if (TMenuItem* item = automation::FindMenuItem(path); item && command == "menu") item->Click();
-      if (TTrayIcon* tray = automation::FindTrayIcon(); tray && command == "tray") {
-        if (path == L"dblclick") tray->DoubleClicked();
-        if (path == L"rightclick") tray->RightButtonReleased({0, 0});
-      }
+  if (command == "menu") {
+    return [path] {
+      if (TMenuItem* item = automation::FindMenuItem(path)) item->Click();
+    };
+  }
+  if (command == "tray") {
+    const auto click =
+        path == L"dblclick" ? platform::NotifyIconClick::DoubleClick : platform::NotifyIconClick::RightClick;
+    return [click] {
+      if (TTrayIcon* tray = automation::FindTrayIcon()) automation::ClickTrayIcon(*tray, click);
     };
   }
   if (command == "select") {
@@ -118,6 +121,17 @@ std::string CheckSelection(TControl& control, const std::vector<std::string>& f)
   return "queue";
 }
 
+// state NAME: a control, else a form, else a tray icon of that name.
+std::string StateOf(const std::string& name) {
+  const std::wstring wide = base::Utf8ToWide(name);
+  if (const TControl* control = automation::FindAnyControl(wide))
+    return "ok\n" + automation::DescribeState(*control) + "\n";
+  if (const TForm* form = automation::FindForm(wide)) return "ok\n" + automation::DescribeState(*form) + "\n";
+  if (const TTrayIcon* tray = automation::FindTrayIcon(wide))
+    return "ok\n" + automation::DescribeState(*tray) + "\n";
+  return "error: no control " + name + "\n";
+}
+
 std::string RunOnGuiThread(const std::vector<std::string>& f) {
   const std::string& command = f[0];
   if (command == "dialog") return DescribeDialog();
@@ -127,9 +141,12 @@ std::string RunOnGuiThread(const std::vector<std::string>& f) {
     return "queue";
   }
   if (command == "tray") {
-    if (f.size() != 2 || (f[1] != "dblclick" && f[1] != "rightclick"))
-      return "error: usage: tray dblclick|rightclick\n";
-    if (!automation::FindTrayIcon()) return "error: the program has no tray icon\n";
+    if (f.size() > 2 || (f.size() == 2 && f[1] != "dblclick" && f[1] != "rightclick"))
+      return "error: usage: tray [dblclick|rightclick]\n";
+    const TTrayIcon* tray = automation::FindTrayIcon();
+    if (!tray) return "error: the program has no tray icon\n";
+    if (f.size() == 1) return "ok\n" + automation::DescribeState(*tray) + "\n";
+    if (!tray->Visible()) return "error: the tray icon is hidden\n";
     return "queue";
   }
   if (command == "answer") return AnswerDialog(f);
@@ -145,9 +162,9 @@ std::string RunOnGuiThread(const std::vector<std::string>& f) {
     return automation::Screenshot(*form, f[2]) ? "ok\n" : "error: cannot render the form to " + f[2] + "\n";
   }
   if (f.size() < 2) return "error: " + command + " needs a control\n";
+  if (command == "state") return StateOf(f[1]);
   TControl* control = automation::FindAnyControl(base::Utf8ToWide(f[1]));
   if (!control) return "error: no control " + f[1] + "\n";
-  if (command == "state") return "ok\n" + automation::DescribeState(*control) + "\n";
   if (command == "select") return CheckSelection(*control, f);
   const bool needsPoint = command == "drag" || command == "move";
   const bool known =

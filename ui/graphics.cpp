@@ -83,13 +83,16 @@ void TPicture::LoadFromFile(const std::wstring& fileName) {
   if (ReadPictureHeader(bytes).format == TPictureFormat::None) {
     throw EInvalidGraphic(L"Unknown picture file format (" + fileName + L")");
   }
-  LoadFromBytes(std::move(bytes));
+  Take(std::move(bytes), fileName);
 }
 
-void TPicture::LoadFromBytes(std::vector<uint8_t> bytes) {
+void TPicture::LoadFromBytes(std::vector<uint8_t> bytes) { Take(std::move(bytes), L""); }
+
+void TPicture::Take(std::vector<uint8_t> bytes, std::wstring source) {
   const TPictureHeader header = ReadPictureHeader(bytes);
   if (header.format == TPictureFormat::None) throw EInvalidGraphic(L"Invalid picture data");
   data_ = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  source_ = std::move(source);
   format_ = header.format;
   width_ = header.width;
   height_ = header.height;
@@ -103,7 +106,9 @@ void TPicture::Assign(const TPicture& other) {
   format_ = other.format_;
   width_ = other.width_;
   height_ = other.height_;
+  iconImage_ = other.iconImage_;
   serial_ = other.serial_;
+  source_ = other.source_;
   Changed();
 }
 
@@ -112,6 +117,7 @@ void TPicture::Clear() {
   format_ = TPictureFormat::None;
   width_ = height_ = 0;
   serial_ = nextSerial++;
+  source_.clear();
   Changed();
 }
 

@@ -95,11 +95,18 @@ class TPicture : public TPersistent {
   // A Windows path of the machine ("C:\..."), or an absolute host path.
   // Raises EFOpenError when the file cannot be read and EInvalidGraphic when
   // it is not a BMP, PNG, JPEG or icon file; the picture is unchanged then.
+  // The path becomes the picture's source.
   void LoadFromFile(const std::wstring& fileName);
-  // The same from bytes already in memory (EInvalidGraphic on bad data).
+  // The same from bytes already in memory (EInvalidGraphic on bad data),
+  // with no source.
   void LoadFromBytes(std::vector<uint8_t> bytes);
   void Assign(const TPicture& other);
   void Clear();
+
+  // Where the picture came from, for whoever checks what is on screen: the
+  // file it was loaded from, or what the loader names it by (a skin key).
+  const std::wstring& Source() const { return source_; }
+  void SetSource(std::wstring source) { source_ = std::move(source); }
 
   bool Empty() const { return format_ == TPictureFormat::None; }
   int Width() const { return width_; }
@@ -110,12 +117,14 @@ class TPicture : public TPersistent {
   uint64_t Serial() const { return serial_; }
 
  private:
+  void Take(std::vector<uint8_t> bytes, std::wstring source);
   std::shared_ptr<const std::vector<uint8_t>> data_ = std::make_shared<std::vector<uint8_t>>();
   TPictureFormat format_ = TPictureFormat::None;
   int width_ = 0;
   int height_ = 0;
   int iconImage_ = 0;
   uint64_t serial_ = 0;
+  std::wstring source_;
 };
 
 struct TPictureHeader {

@@ -1,7 +1,13 @@
 // The notification-area icon of the samples' TCTrayIcon: a hint, an icon, a
 // popup menu opened when the right button is released, restore on double
-// click, and hiding the application to the tray. Where the desktop shows no
-// tray the forms are never hidden for it, so the program stays reachable.
+// click, and hiding the application to the tray.
+//
+// On a machine the icon lives in the session's notification area
+// (Shell_NotifyIconW on the application window, Visible off as NIS_HIDDEN),
+// and its clicks come back as the callback message to that window. A
+// desktop with a tray of its own shows a mirror of it (the backend's peer),
+// whose clicks count the same. With neither, the forms are never hidden for
+// it (they are minimised instead), so the program stays reachable.
 #pragma once
 
 #include <memory>
@@ -24,6 +30,7 @@ class TTrayIcon : public TComponent {
   const std::wstring& Hint() const { return hint_; }
   void SetHint(std::wstring hint);
   TPicture* Icon() { return &icon_; }
+  const TPicture* Icon() const { return &icon_; }
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
   TPopupMenu* PopupMenu() const { return popupMenu_; }
@@ -39,16 +46,25 @@ class TTrayIcon : public TComponent {
   bool ApplicationHidden() const { return hidden_; }
   bool TrayAvailable() const;
 
+  // Where the machine's notification area has the icon: the window and id
+  // it was added with; nullptr while it is not there.
+  HWND NotifyWindow() const { return notifyWindow_; }
+  UINT NotifyId() const { return id_; }
+
   // Double click: shows the application, then OnRestore.
-  TNotifyEvent OnRestore;
   TNotifyEvent OnDblClick;
-  // Input from the desktop (or automation).
+  TNotifyEvent OnRestore;
+  // Input from the desktop's tray.
   void DoubleClicked();
   // Releasing the right button opens the popup menu at that screen point.
   void RightButtonReleased(TPoint screen);
 
  private:
   void Update();
+  void UpdateNotificationArea();
+  // The application window's hook: the callback message of this icon.
+  bool CallbackMessage(const TMessage& message);
+
   std::wstring hint_;
   TPicture icon_;
   bool visible_ = true;
@@ -56,6 +72,10 @@ class TTrayIcon : public TComponent {
   bool hidden_ = false;
   TPopupMenu* popupMenu_ = nullptr;
   std::unique_ptr<TrayPeer> peer_;
+  UINT id_;
+  UINT callbackMessage_ = 0;
+  HWND notifyWindow_ = nullptr;
+  int hookId_ = 0;
 };
 
 using TCTrayIcon = TTrayIcon;

@@ -102,6 +102,8 @@ int Daemon::Run(std::string* error) {
   if (!machine) return 1;
   State state;
   state.timeScale = machine->Spec().timeScale;
+  state.screenWidth = machine->Spec().screenWidth;
+  state.screenHeight = machine->Spec().screenHeight;
   state.machineRoot = fs::absolute(options_.machineRoot).string();
   std::error_code ec;
   fs::create_directories(machine->RunDir(), ec);

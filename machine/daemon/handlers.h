@@ -1,7 +1,7 @@
 // One handler per request kind of platform/daemon/protocol.h, each defined in
 // the file of the object kind it serves (processes.cpp, named_objects.cpp,
-// waits.cpp, session.cpp, services.cpp, power.cpp, windows.cpp). The dispatch
-// table is built from the same list.
+// waits.cpp, session.cpp, services.cpp, power.cpp, windows.cpp, tray.cpp).
+// The dispatch table is built from the same list.
 #pragma once
 
 #include <string>
@@ -38,6 +38,10 @@ bool SendReply(int socket, uint32_t status, const platform::daemon::Writer& payl
 // The client's object behind `handle` when it is of `kind`; otherwise nullptr
 // with the call's status set to ERROR_INVALID_HANDLE.
 std::shared_ptr<Object> Lookup(Call& call, uint32_t handle, ObjectKind kind);
+
+// Hands `message` to `thread`: straight to its GetMessageW when that is
+// parked on an empty queue, else into the queue. Expects `state.mutex` held.
+void Deliver(State& state, uint32_t thread, const QueuedMessage& message);
 
 #define KV_DAEMON_HANDLER(name) void Handle##name(Call& call);
 KV_DAEMON_REQUESTS(KV_DAEMON_HANDLER)

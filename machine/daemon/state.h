@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "machine/daemon/audio.h"
 #include "machine/daemon/devices.h"
@@ -89,6 +90,18 @@ struct Window {
   uint64_t zOrder = 0;  // higher is nearer the top
 };
 
+// An icon of the session's notification area (Shell_NotifyIconW), named by
+// its window and id; it goes with its window (tray.cpp).
+struct NotifyIcon {
+  uint32_t window = 0;
+  uint32_t id = 0;
+  uint32_t callbackMessage = 0;  // 0: none
+  int64_t icon = 0;
+  std::string tip;
+  bool hidden = false;
+  uint32_t version = 0;
+};
+
 struct State {
   std::mutex mutex;
   std::condition_variable changed;      // notified whenever an object may have become signaled
@@ -119,6 +132,11 @@ struct State {
   // to their socket, which spares the round trip through the parked thread.
   std::map<uint32_t, ParkedCall*> parkedReceivers;
   std::map<uint64_t, ParkedCall*> parkedSenders;
+  // The notification area, in the order the icons were added, and the
+  // screen it sits at the bottom right of.
+  std::vector<NotifyIcon> notifyIcons;
+  int screenWidth = 1920;
+  int screenHeight = 1080;
   int wakeFd = -1;  // written to make the server loop look at `running` again
   bool stopping = false;
   DeviceTree devices;  // the device stack; see Devices()

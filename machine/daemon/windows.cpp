@@ -44,8 +44,8 @@ std::string Folded(const std::string& text) {
   return base::WideToUtf8(wide);
 }
 
-// Hands `message` to `thread`: straight to its GetMessageW when that is
-// parked on an empty queue, else into the queue.
+}  // namespace
+
 void Deliver(State& state, uint32_t thread, const QueuedMessage& message) {
   if (const auto parked = state.parkedReceivers.find(thread); parked != state.parkedReceivers.end()) {
     platform::daemon::Writer payload;
@@ -62,6 +62,8 @@ void Deliver(State& state, uint32_t thread, const QueuedMessage& message) {
   state.queues[thread].push_back(message);
   state.changed.notify_all();
 }
+
+namespace {
 
 // Delivers `message` to `window`'s thread and waits for the answer; nullopt
 // when the thread did not reply in time or the window went away. With

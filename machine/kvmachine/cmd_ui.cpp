@@ -13,29 +13,16 @@
 
 #include "base/text.h"
 #include "machine/kvmachine/commands.h"
+#include "machine/kvmachine/program_name.h"
 #include "platform/machine.h"
 #include "platform/session.h"
 
 namespace kvmachine {
 namespace {
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// The program file's name without ".exe", as the application's default title is.
-std::string ProgramNameOf(DWORD pid) {
-  std::error_code error;
-  const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
-  return error ? "" : Lower(exe.stem().string());
-}
-
 // The process id of PROGRAM's application window; 0 when none (or several) match.
 DWORD FindProgram(const std::string& program, std::string* why) {
-  const std::string wanted = Lower(program.size() > 4 && Lower(program.substr(program.size() - 4)) == ".exe"
-                                       ? program.substr(0, program.size() - 4)
-                                       : program);
+  const std::string wanted = WantedProgramName(program);
   DWORD found = 0;
   for (const auto& window : platform::TopLevelWindows()) {
     if (window.className != L"TApplication") continue;

@@ -7,19 +7,12 @@
 
 #include "base/text.h"
 #include "machine/kvmachine/commands.h"
-#include "platform/daemon/client.h"
 #include "platform/last_error.h"
 #include "platform/machine.h"
 #include "platform/session.h"
 
 namespace kvmachine {
 namespace {
-
-int DaemonFail(const std::string& command) {
-  const std::string daemon = platform::daemon::LastDaemonError();
-  return Fail(command + ": " +
-              (daemon.empty() ? "failed (error " + std::to_string(GetLastError()) + ")" : daemon));
-}
 
 std::string StateText(const platform::WindowInfo& window) {
   std::string text = !window.visible    ? "hidden"

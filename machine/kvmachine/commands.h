@@ -18,6 +18,7 @@ int CmdReboot(const Args& args);       // kvmachine reboot
 int CmdShutdown(const Args& args);     // kvmachine shutdown
 int CmdWindows(const Args& args);      // kvmachine windows
 int CmdSendMessage(const Args& args);  // kvmachine send-message NAME [--timeout MS]
+int CmdTray(const Args& args);         // kvmachine tray [click|dblclick|rightclick PROGRAM [ID]]
 int CmdPlug(const Args& args);         // kvmachine plug [--vid H] [--pid H] [--serial S] [--report-length N]
 int CmdUnplug(const Args& args);       // kvmachine unplug [--serial S]
 int CmdPress(const Args& args);        // kvmachine press enc [--serial S]
@@ -31,5 +32,8 @@ int CmdMicSignal(const Args& args);    // kvmachine mic-signal silence|tone HZ|n
 
 // Prints "kvmachine: <message>" to stderr and returns 1, for `return Fail(...)`.
 int Fail(const std::string& message);
+// Fail for a request the daemon did not do: why it could not be reached, or
+// the last error.
+int DaemonFail(const std::string& command);
 
 }  // namespace kvmachine

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "machine/kvmachine/commands.h"
+#include "platform/daemon/client.h"
+#include "platform/last_error.h"
 
 namespace kvmachine {
 namespace {
@@ -40,11 +42,15 @@ constexpr Command kCommands[] = {
      "      end every program and service of the machine (until the next reboot starts the services)"},
     {"windows", CmdWindows,
      "windows\n"
-     "      list the top-level windows: handle, process id, class, title"},
+     "      list the top-level windows: handle, process id, class, title, hidden|shown|minimised|maximised"},
     {"send-message", CmdSendMessage,
      "send-message NAME [--timeout MS]\n"
      "      register the window message NAME and send it to every top-level window\n"
      "      (a window that does not answer within MS of machine time, default 5000, is skipped)"},
+    {"tray", CmdTray,
+     "tray  |  tray click|dblclick|rightclick PROGRAM [ID]\n"
+     "      list the notification area's icons (process id, program, window, id, shown|hidden, hint),\n"
+     "      or click one as a person would: its window gets the icon's callback messages"},
     {"click", CmdClick,
      "click PROGRAM CONTROL\n"
      "      click a control of a running program (CONTROL: Name, Form.Name or #TAG)"},
@@ -56,10 +62,12 @@ constexpr Command kCommands[] = {
      "      write a program's active (or named) window as a PNG picture"},
     {"ui", CmdUi,
      "ui PROGRAM state CONTROL | forms | press|move|release|dblclick CONTROL [X Y] | select COMBOBOX ITEM |\n"
-     "         menu ITEM | tray dblclick|rightclick | dialog | answer ok|cancel|yes|no|abort|retry|ignore\n"
+     "         menu ITEM | tray [dblclick|rightclick] | dialog | answer ok|cancel|yes|no|abort|retry|ignore\n"
      "         [FILE|$BBGGRR]\n"
-     "      read a control's state, send single mouse events, pick a combo box item by its text, choose a\n"
-     "      menu item, use the tray icon, see or answer the open dialog"},
+     "      read a control's state (pictures' files, fonts, colours, the form's region; a tray icon's by "
+     "its\n"
+     "      name or with tray), send single mouse events, pick a combo box item by its text, choose a menu\n"
+     "      item, click the tray icon, see or answer the open dialog"},
     {"plug", CmdPlug,
      "plug [--vid HEX] [--pid HEX] [--serial S] [--report-length N]\n"
      "      plug in a headset (default 7A3C/721F, serial KV721F-0001, 65-byte HID reports)"},
@@ -92,6 +100,12 @@ int Usage(std::ostream& out, int code) {
 int Fail(const std::string& message) {
   std::cerr << "kvmachine: " << message << std::endl;
   return 1;
+}
+
+int DaemonFail(const std::string& command) {
+  const std::string daemon = platform::daemon::LastDaemonError();
+  return Fail(command + ": " +
+              (daemon.empty() ? "failed (error " + std::to_string(GetLastError()) + ")" : daemon));
 }
 
 }  // namespace kvmachine

@@ -22,7 +22,7 @@
 namespace platform::daemon {
 
 // Raised whenever a request's payload or meaning changes.
-constexpr uint32_t kProtocolVersion = 9;
+constexpr uint32_t kProtocolVersion = 10;
 
 // Set in a request's kind: the client reads no reply, so the daemon sends
 // none. Only CloseHandle may carry it (a handle the client knows is open).
@@ -89,6 +89,15 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
 //   SetForegroundWindow u32 window
 //   BringWindowToTop u32 window
 //   GetForegroundWindow (nothing) → u32 window (0: none)
+//   NotifyIcon      u32 NIM_* message, u32 window, u32 id, u32 NIF_* flags,
+//                   u32 callback message, i64 icon, string tip, u32 state,
+//                   u32 state mask, u32 version → (nothing)
+//   ListNotifyIcons (nothing) → u32 count + (u32 window, u32 pid, u32 id,
+//                   u32 callback message, u32 hidden, string tip,
+//                   u32 version) each, in the order they were added
+//   ClickNotifyIcon u32 window, u32 id, u32 kind (0 click, 1 double click,
+//                   2 right click) → (nothing); the callback messages are
+//                   posted to the window
 #define KV_DAEMON_REQUESTS(X)  \
   X(Hello)                     \
   X(CreateProcess)             \
@@ -128,6 +137,9 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
   X(SetForegroundWindow)       \
   X(BringWindowToTop)          \
   X(GetForegroundWindow)       \
+  X(NotifyIcon)                \
+  X(ListNotifyIcons)           \
+  X(ClickNotifyIcon)           \
   KV_DAEMON_DEVICE_REQUESTS(X) \
   KV_DAEMON_AUDIO_REQUESTS(X)
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "ui/automation_server.h"
 #include "ui/graphic_controls.h"
 #include "ui/menus.h"
@@ -78,6 +79,57 @@ TEST_F(AutomationFixture, TrayHidesTheApplicationAndADoubleClickRestoresIt) {
   EXPECT_TRUE(main->Visible());
   EXPECT_FALSE(about->Visible());
   EXPECT_EQ(restores, 1);
+}
+
+TEST_F(AutomationFixture, StateShowsPicturesFontsColoursRegionsAndTheTrayIcon) {
+  slider->Picture()->LoadFromBytes(uitest::PngHeader(20, 20));
+  slider->Picture()->SetSource(L"Skin:Knob");
+  auto* title = new TLabel(main);
+  title->SetName(L"Title");
+  title->SetParent(main);
+  title->SetCaption(L"Two words");
+  title->Font()->SetName(L"DejaVu Sans");
+  title->Font()->SetSize(12);
+  title->Font()->SetColor(clRed);
+  title->Font()->SetStyle(fsBold | fsItalic);
+  auto* ring = new TShape(main);
+  ring->SetName(L"Ring");
+  ring->SetParent(main);
+  ring->SetShape(TShapeType::stEllipse);
+  ring->Pen()->SetColor(clNavy);
+  ring->Brush()->SetColor(RGB(0x12, 0x34, 0x56));
+  main->SetRegion(TRegion{{{2, 0, 18, 2}, {0, 2, 20, 20}}, {0, 0, 20, 20}});
+  auto* tray = new TTrayIcon(main);
+  tray->SetName(L"Tray");
+  tray->SetHint(L"KV Audio");
+  const std::wstring icon = uitest::TempPicture("tray.png", uitest::PngHeader(16, 16));
+  tray->Icon()->LoadFromFile(icon);
+  tray->SetVisible(false);
+  const std::string trayLine =
+      "class=TCTrayIcon name=Tray visible=0 intray=0 apphidden=0 hint=\"KV Audio\" icon=\"" +
+      base::WideToUtf8(icon) + "\"\n";
+  struct Case {
+    std::string request;
+    std::string part;  // of the answer
+  };
+  const std::vector<Case> cases = {
+      {"state\tSlider", " picture=20x20 source=\"Skin:Knob\"\n"},
+      {"state\tTitle",
+       " caption=\"Two words\" font=\"DejaVu Sans\" fontsize=12 fontcolor=$000000FF "
+       "fontstyle=[fsBold,fsItalic]\n"},
+      {"state\tRing", " shape=stEllipse pencolor=$00800000 brushcolor=$00563412\n"},
+      {"state\tMainForm", " windowstate=wsNormal region=0,0,20,20 regionrects=2\n"},
+      {"state\tAboutForm", " caption=\"About\" windowstate=wsNormal region=none\n"},
+      {"state\tTray", "ok\n" + trayLine},
+      {"tray", "ok\n" + trayLine},
+      {"tray\trightclick", "error: the tray icon is hidden\n"},
+      {"tray\twave", "error: usage: tray [dblclick|rightclick]\n"},
+      {"state\tNoSuch", "error: no control NoSuch\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string answer = AutomationServer::Handle(c.request);
+    EXPECT_NE(answer.find(c.part), std::string::npos) << c.request << "\n" << answer;
+  }
 }
 
 TEST_F(AutomationFixture, ServerRequestsResolveNowAndQueueTheInput) {

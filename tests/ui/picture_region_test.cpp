@@ -4,6 +4,7 @@
 
 #include "ui/graphics.h"
 #include "ui/region.h"
+#include "ui/sysutils.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -70,6 +71,29 @@ TEST(PictureHeaderTest, ReadsSizesOfEveryFormat) {
     EXPECT_EQ(header.height, c.height);
     EXPECT_EQ(header.image, c.image);
   }
+}
+
+// Checks read what a picture shows by where it came from.
+TEST(PictureSourceTest, FollowsTheContentThroughLoadsAssignAndClear) {
+  TPicture picture;
+  const std::wstring file = uitest::TempPicture("source.png", uitest::PngHeader(4, 3));
+  picture.LoadFromFile(file);
+  EXPECT_EQ(picture.Source(), file);
+  picture.SetSource(L"Skin:MainForm_Back");
+  EXPECT_EQ(picture.Source(), L"Skin:MainForm_Back");
+
+  // A failed load leaves the picture, its source included, as it was.
+  EXPECT_THROW(picture.LoadFromFile(uitest::TempPicture("bad.png", {'G', 'I', 'F'})), EInvalidGraphic);
+  EXPECT_THROW(picture.LoadFromBytes({1, 2, 3}), EInvalidGraphic);
+  EXPECT_EQ(picture.Source(), L"Skin:MainForm_Back");
+
+  TPicture copy;
+  copy.Assign(picture);
+  EXPECT_EQ(copy.Source(), L"Skin:MainForm_Back");
+  copy.LoadFromBytes(uitest::PngHeader(2, 2));
+  EXPECT_EQ(copy.Source(), L"") << "bytes of unknown origin";
+  picture.Clear();
+  EXPECT_EQ(picture.Source(), L"");
 }
 
 TEST(RegionTest, ReadsTheRegionDataBlockAndWritesItBack) {

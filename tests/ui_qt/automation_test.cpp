@@ -35,6 +35,13 @@ class AutomationTest : public test::DaemonTest {
     return test::RunKvmachineOn(machine_.Root(), args);
   }
   std::string State(const std::string& control) { return Kv({"ui", "ui_app", "state", control}).out; }
+  // Runs `args` until what they print holds `text` (input is queued to the
+  // program, so its effect shows a moment later); the last output.
+  std::string Eventually(const std::vector<std::string>& args, const std::string& text) {
+    std::string out;
+    for (int i = 0; i < 500 && out.find(text) == std::string::npos; ++i) out = Kv(args).out;
+    return out;
+  }
 
   PROCESS_INFORMATION app_{};
 };
@@ -92,6 +99,60 @@ TEST_F(AutomationTest, SelectPicksAComboBoxItemByItsText) {
   for (int i = 0; i < 500 && state.find("itemindex=1") == std::string::npos; ++i)
     state = State("LanguageComboBox");
   EXPECT_NE(state.find("itemindex=1 text=\"Deutsch\""), std::string::npos) << state;
+}
+
+TEST_F(AutomationTest, StateTellsWhatASkinnedFormShows) {
+  ASSERT_TRUE(Ready());
+  const std::string pictures = std::filesystem::path(KV_SOURCE_DIR).string() + "/tests/ui/forms/";
+  struct Case {
+    std::vector<std::string> request;
+    std::string part;  // of the answer
+  };
+  const std::vector<Case> cases = {
+      {{"state", "BackImage"}, " picture=400x300 source=\"" + pictures + "demo_back.png\"\n"},
+      {{"state", "TitleLabel"},
+       " caption=\"KV Demo\" font=\"DejaVu Sans\" fontsize=15 fontcolor=$00FFFFFF fontstyle=[fsBold]\n"},
+      {{"state", "#102"}, " shape=stRectangle pencolor=$00000000 brushcolor=$0000FFFF\n"},
+      {{"state", "DemoForm"}, " caption=\"Demo\" windowstate=wsNormal region=0,0,400,300 regionrects=3\n"},
+      {{"state", "TrayIcon"},
+       "class=TCTrayIcon name=TrayIcon visible=1 intray=1 apphidden=0 hint=\"KV Demo\" icon=\"" + pictures +
+           "demo_icon.png\"\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"ui", "ui_app"};
+    args.insert(args.end(), c.request.begin(), c.request.end());
+    const test::ToolResult result = Kv(args);
+    EXPECT_NE(result.out.find(c.part), std::string::npos) << result.out << result.err;
+  }
+  EXPECT_EQ(Kv({"ui", "ui_app", "tray"}).out, Kv({"ui", "ui_app", "state", "TrayIcon"}).out);
+}
+
+TEST_F(AutomationTest, HiddenToTheMachinesTrayAndBackByADoubleClickOnTheIcon) {
+  ASSERT_TRUE(Ready());
+  const std::string listed = Kv({"tray"}).out;
+  EXPECT_EQ(listed.find(std::to_string(app_.dwProcessId) + "  ui_app  0x"), 0u) << listed;
+  EXPECT_NE(listed.find("  shown  \"KV Demo\"\n"), std::string::npos) << listed;
+
+  // The double click through the notification area, and the one kvmachine ui
+  // asks the program for, take the same way.
+  for (const std::vector<std::string>& restore :
+       {std::vector<std::string>{"tray", "dblclick", "ui_app"},
+        std::vector<std::string>{"ui", "ui_app", "tray", "dblclick"}}) {
+    ASSERT_EQ(Kv({"ui", "ui_app", "menu", "HideMenu"}).exitCode, 0);
+    const std::string hidden = Eventually({"windows"}, "TDemoForm  \"Demo\"  hidden");
+    EXPECT_NE(hidden.find("TDemoForm  \"Demo\"  hidden\n"), std::string::npos) << hidden;
+    EXPECT_NE(Kv({"tray"}).out.find("  shown  \"KV Demo\""), std::string::npos) << "the icon stays";
+    EXPECT_NE(State("TrayIcon").find("apphidden=1"), std::string::npos);
+
+    const test::ToolResult click = Kv(restore);
+    ASSERT_EQ(click.exitCode, 0) << click.err;
+    const std::string shown = Eventually({"windows"}, "TDemoForm  \"Demo\"  shown");
+    EXPECT_NE(shown.find("TDemoForm  \"Demo\"  shown foreground\n"), std::string::npos) << shown;
+  }
+
+  ASSERT_EQ(Kv({"tray", "rightclick", "ui_app"}).exitCode, 0);
+  const std::string title = Eventually({"ui", "ui_app", "state", "TitleLabel"}, "Tray menu");
+  EXPECT_NE(title.find("caption=\"Tray menu\""), std::string::npos) << "the icon's menu opened: " << title;
 }
 
 TEST_F(AutomationTest, FaultsAreOneLineErrors) {

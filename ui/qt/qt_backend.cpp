@@ -43,6 +43,8 @@ QIcon IconOf(const TPicture& picture) {
   return QIcon(pixmap);
 }
 
+// The mirror of a tray icon on a desktop with a tray of its own; its clicks
+// count as clicks on the icon in the machine's notification area.
 class QtTray : public TrayPeer {
  public:
   explicit QtTray(TTrayIcon& model) : model_(model) {

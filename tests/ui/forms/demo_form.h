@@ -1,6 +1,8 @@
 // The demo form of the component library's tests (TDemoForm.json): a
-// picture, labels, shapes and standard controls, with handlers that leave
-// visible traces: Next renames the title, the circle can be dragged.
+// skinned window (pictures, labels, shapes, cut corners) with standard
+// controls and a tray icon, with handlers that leave visible traces: Next
+// renames the title, the circle can be dragged, the tray icon's menu renames
+// the title and hides the application to the tray.
 #pragma once
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include "ui/dialogs.h"
 #include "ui/form_loader.h"
 #include "ui/graphic_controls.h"
+#include "ui/tray_icon.h"
 
 namespace uitest {
 
@@ -22,7 +25,11 @@ class TDemoForm : public ui::TForm {
     RegisterHandler(L"NextBitBtnClick", &TDemoForm::NextBitBtnClick);
     RegisterHandler(L"ShapeMouseDown", &TDemoForm::ShapeMouseDown);
     RegisterHandler(L"ShapeMouseMove", &TDemoForm::ShapeMouseMove);
+    RegisterHandler(L"TrayMenuPopup", &TDemoForm::TrayMenuPopup);
+    RegisterHandler(L"HideMenuClick", &TDemoForm::HideMenuClick);
     ui::LoadForm(*this, formFile);
+    // The skin's frame: the window without its four 4-pixel corners.
+    SetRegion(ui::TRegion{{{4, 0, 396, 4}, {0, 4, 400, 296}, {4, 296, 396, 300}}, {0, 0, 400, 300}});
   }
   const wchar_t* ClassName() const override { return L"TDemoForm"; }
 
@@ -59,6 +66,13 @@ class TDemoForm : public ui::TForm {
     if (!(shift & ui::ssLeft)) return;
     auto* shape = static_cast<ui::TControl*>(sender);
     shape->SetBounds(shape->Left() + x - grab.X, shape->Top() + y - grab.Y, shape->Width(), shape->Height());
+  }
+
+  void TrayMenuPopup(ui::TObject*) {
+    static_cast<ui::TLabel*>(FindComponent(L"TitleLabel"))->SetCaption(L"Tray menu");
+  }
+  void HideMenuClick(ui::TObject*) {
+    static_cast<ui::TTrayIcon*>(FindComponent(L"TrayIcon"))->HideApplication();
   }
 
   int created = 0;
