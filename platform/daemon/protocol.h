@@ -22,7 +22,7 @@
 namespace platform::daemon {
 
 // Raised whenever a request's payload or meaning changes.
-constexpr uint32_t kProtocolVersion = 9;
+constexpr uint32_t kProtocolVersion = 10;
 
 // Set in a request's kind: the client reads no reply, so the daemon sends
 // none. Only CloseHandle may carry it (a handle the client knows is open).
@@ -71,7 +71,9 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
 //                   string title → u32 window
 //   WindowThread    u32 window → u32 pid, u32 thread
 //   ListWindows     (nothing) → u32 count + (u32 window, u32 pid, u32 thread,
-//                   string class, string title, u32 state flags) each
+//                   string class, string title, u32 state flags, u32 owner
+//                   (0: none), 4 × i32 window rectangle (left, top, right,
+//                   bottom), u32 place in the z-order (0: the top)) each
 //   PostMessage     u32 window, u32 message, i64 wParam, i64 lParam
 //   SendMessage     u32 sender thread, u32 window (0xFFFF: every top-level
 //                   window but the sender thread's), u32 message, i64 wParam,
@@ -89,6 +91,11 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
 //   SetForegroundWindow u32 window
 //   BringWindowToTop u32 window
 //   GetForegroundWindow (nothing) → u32 window (0: none)
+//   SetWindowOwner  u32 window, u32 owner (0: none) → u32 previous owner;
+//                   ERROR_INVALID_PARAMETER when the owner would own itself
+//   MoveWindow      u32 window, 4 × i32 (left, top, width, height)
+//   WindowPlace     u32 window → u32 owner, 4 × i32 window rectangle
+//   (an i32 travels as the u32 of the same bits)
 #define KV_DAEMON_REQUESTS(X)  \
   X(Hello)                     \
   X(CreateProcess)             \
@@ -128,6 +135,9 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
   X(SetForegroundWindow)       \
   X(BringWindowToTop)          \
   X(GetForegroundWindow)       \
+  X(SetWindowOwner)            \
+  X(MoveWindow)                \
+  X(WindowPlace)               \
   KV_DAEMON_DEVICE_REQUESTS(X) \
   KV_DAEMON_AUDIO_REQUESTS(X)
 
