@@ -90,11 +90,10 @@ else
   else
     echo "   no restart selected: Finish starts the control panel"
   fi
-  # The whole screen as the user saw it: the wizard centred on the background.
-  if command -v convert >/dev/null; then
-    convert "$shots/background.png" "$shots/3-finish.png" -geometry +745+463 -composite "$shots/screen.png"
-    echo "   $shots/screen.png"
-  fi
+  # The whole screen as the user sees it: every shown window in its place,
+  # the wizard framed and titled above its background.
+  kv screenshot --screen "$shots/screen.png"
+  echo "   $shots/screen.png"
   kv click kvinstall FinishBitBtn
   wait "$installer" || true
 fi
