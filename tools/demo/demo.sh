@@ -7,12 +7,14 @@
 #
 #   tools/demo/demo.sh BUILD_DIR OUT_DIR [LANGUAGE]
 #
-# LANGUAGE is the wizard's language list entry to choose (default English).
+# LANGUAGE is the wizard's language list entry to choose (default Deutsch:
+# the wizard preselects English, and the shot after the choice should show
+# a change).
 set -euo pipefail
 
 build="$(realpath "$1")"
 out="$(realpath -m "$2")"
-language="${3:-English}"
+language="${3:-Deutsch}"
 kvmachine="$build/bin/kvmachine"
 machine="$out/machine"
 shots="$out/screenshots"
@@ -63,6 +65,9 @@ else
   wait_for_state Notebook 'page="Language"'
   kv screenshot kvinstall "$shots/background.png" --form BackgroundForm
   shot 1-language
+  if kv ui kvinstall state ComboBox | grep -qF "text=\"$language\""; then
+    echo "   $language is preselected: the next shot shows no change"
+  fi
   echo "   choosing $language"
   kv ui kvinstall select ComboBox "$language"
   wait_for_state ComboBox "text=\"$language\""
