@@ -125,8 +125,9 @@ std::string RenderWindow(const std::vector<std::string>& f) {
   const auto number = static_cast<uintptr_t>(static_cast<uint32_t>(StrToIntDef(base::Utf8ToWide(f[1]), 0)));
   TForm* form = number ? automation::FindFormByWindow(reinterpret_cast<HWND>(number)) : nullptr;
   if (!form) return "error: no form has the window " + f[1] + "\n";
-  return automation::ScreenshotWindow(*form, f[2], f.size() == 4) ? "ok\n"
-                                                                    : "error: cannot render the window to " + f[2] + "\n";
+  return automation::ScreenshotWindow(*form, f[2], f.size() == 4)
+             ? "ok\n"
+             : "error: cannot render the window to " + f[2] + "\n";
 }
 
 std::string RunOnGuiThread(const std::vector<std::string>& f) {

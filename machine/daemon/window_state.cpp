@@ -15,8 +15,7 @@ namespace {
 using namespace platform::daemon;
 
 constexpr uint32_t kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
-constexpr uint32_t kInvalidWindow = 1400;    // ERROR_INVALID_WINDOW_HANDLE
-
+constexpr uint32_t kInvalidWindow = 1400;   // ERROR_INVALID_WINDOW_HANDLE
 
 Window* FindWindowOrFail(Call& call, uint32_t handle) {
   const auto window = call.state.windows.find(handle);
@@ -43,7 +42,6 @@ void Activate(State& state, uint32_t handle) {
   Raise(state, handle);
   state.foregroundWindow = handle;
 }
-
 
 // Applies `command`; false for a command Windows does not know.
 bool Show(State& state, uint32_t handle, Window& window, uint32_t command) {

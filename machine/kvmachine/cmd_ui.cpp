@@ -64,7 +64,8 @@ DWORD FindProgram(const std::string& program, std::string* why) {
 // the whole answer; nullopt (with `why`) when the request cannot be sent.
 std::optional<std::string> Converse(DWORD pid, const std::string& request, std::string* why) {
   // The name AutomationServer::SocketPath gives.
-  const std::filesystem::path path = platform::RequireMachine().RunDir() / ("ui-" + std::to_string(pid) + ".sock");
+  const std::filesystem::path path =
+      platform::RequireMachine().RunDir() / ("ui-" + std::to_string(pid) + ".sock");
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.string().size() >= sizeof(address.sun_path)) {
@@ -129,7 +130,8 @@ int RunHostProgram(const std::vector<std::string>& args) {
 std::filesystem::path FindCompositor(const platform::Machine& machine) {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error && std::filesystem::exists(self.parent_path() / "kvscreen")) return self.parent_path() / "kvscreen";
+  if (!error && std::filesystem::exists(self.parent_path() / "kvscreen"))
+    return self.parent_path() / "kvscreen";
   return std::filesystem::path(machine.Spec().binFolder) / "kvscreen";
 }
 
@@ -149,19 +151,21 @@ int ScreenShot(const std::string& file) {
   const std::filesystem::path folder = machine.RunDir() / ("screen-" + std::to_string(getpid()));
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  std::vector<std::string> compose = {FindCompositor(machine).string(), std::filesystem::absolute(file).string(),
-                                      std::to_string(machine.Spec().screenWidth),
-                                      std::to_string(machine.Spec().screenHeight)};
+  std::vector<std::string> compose = {
+      FindCompositor(machine).string(), std::filesystem::absolute(file).string(),
+      std::to_string(machine.Spec().screenWidth), std::to_string(machine.Spec().screenHeight)};
   for (const platform::WindowInfo& window : windows) {
     char handle[16];
-    std::snprintf(handle, sizeof handle, "0x%08X", static_cast<unsigned>(reinterpret_cast<uintptr_t>(window.window)));
+    std::snprintf(handle, sizeof handle, "0x%08X",
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(window.window)));
     const std::string picture = (folder / (std::string(handle) + ".png")).string();
     std::string why;
     const std::optional<std::string> answer = Converse(
-        window.processId, std::string("render\t") + handle + "\t" + picture + (window.foreground ? "\tactive" : ""),
-        &why);
+        window.processId,
+        std::string("render\t") + handle + "\t" + picture + (window.foreground ? "\tactive" : ""), &why);
     if (answer && answer->rfind("ok\n", 0) == 0) {
-      compose.insert(compose.end(), {std::to_string(window.rect.left), std::to_string(window.rect.top), picture});
+      compose.insert(compose.end(),
+                     {std::to_string(window.rect.left), std::to_string(window.rect.top), picture});
       continue;
     }
     if (answer) why = answer->empty() ? "its program ended" : answer->substr(0, answer->find('\n'));
@@ -196,7 +200,8 @@ int CmdScreenshot(const Args& args) {
   if (args.size() == 2 && args[0] == "--screen") return ScreenShot(args[1]);
   if (args.size() != 2 && !(args.size() == 4 && args[2] == "--form")) {
     return Fail(
-        "screenshot: usage: kvmachine screenshot PROGRAM FILE.png [--form FORM] | kvmachine screenshot --screen "
+        "screenshot: usage: kvmachine screenshot PROGRAM FILE.png [--form FORM] | kvmachine screenshot "
+        "--screen "
         "FILE.png");
   }
   const std::string file = std::filesystem::absolute(args[1]).string();

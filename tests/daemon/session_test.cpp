@@ -291,7 +291,8 @@ TEST_F(SessionTest, AnOwnedWindowStaysAboveItsOwnerWhateverRaisesTheOwner) {
   char ownerText[32];
   std::snprintf(ownerText, sizeof ownerText, "  owner 0x%08X\n",
                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(stranger)));
-  EXPECT_NE(list.out.find(std::string("KvOwned  \"Owned\"  hidden") + ownerText), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find(std::string("KvOwned  \"Owned\"  hidden") + ownerText), std::string::npos)
+      << list.out;
 
   // A destroyed owner is no owner.
   EXPECT_TRUE(DestroyWindow(stranger));
@@ -303,7 +304,8 @@ TEST_F(SessionTest, AWindowKeepsTheRectangleItWasMovedTo) {
   const HWND window = platform::CreateTopLevelWindow(L"KvPlaced", L"Placed", AnswerSeven);
   RECT rect{1, 1, 1, 1};
   ASSERT_TRUE(GetWindowRect(window, &rect));
-  EXPECT_EQ(std::vector<LONG>({rect.left, rect.top, rect.right, rect.bottom}), std::vector<LONG>({0, 0, 0, 0}));
+  EXPECT_EQ(std::vector<LONG>({rect.left, rect.top, rect.right, rect.bottom}),
+            std::vector<LONG>({0, 0, 0, 0}));
   EXPECT_TRUE(MoveWindow(window, -8, 20, 300, 200, TRUE)) << "partly off the screen is a place too";
   ASSERT_TRUE(GetWindowRect(window, &rect));
   EXPECT_EQ(std::vector<LONG>({rect.left, rect.top, rect.right, rect.bottom}),

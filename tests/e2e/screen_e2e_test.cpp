@@ -38,8 +38,10 @@ class SetupOnDisplayTest : public testing::Test {
     ASSERT_FALSE(display_.Name().empty()) << "Xvfb did not start";
     pc_.Start(kSetup);
     ASSERT_TRUE(pc_.WaitForState("Notebook", "page=\"Language\"")) << pc_.ProgramOutput();
-    for (const auto& [form, file] : {std::pair{"MainForm", "wizard.png"}, {"BackgroundForm", "background.png"}}) {
-      const test::ToolResult shot = pc_.Kv({"screenshot", "kvinstall", (Shots() / file).string(), "--form", form});
+    for (const auto& [form, file] :
+         {std::pair{"MainForm", "wizard.png"}, {"BackgroundForm", "background.png"}}) {
+      const test::ToolResult shot =
+          pc_.Kv({"screenshot", "kvinstall", (Shots() / file).string(), "--form", form});
       ASSERT_EQ(shot.exitCode, 0) << shot.err;
     }
   }
@@ -47,8 +49,8 @@ class SetupOnDisplayTest : public testing::Test {
   // Pixels of the wizard's client area in `png` that differ from the
   // wizard's own picture.
   std::optional<long> WizardDifferences(const fs::path& png) const {
-    return test::DifferingPixels(png, kWizardLeft, kWizardTop, kWizardWidth, kWizardHeight, Shots() / "wizard.png",
-                                 10);
+    return test::DifferingPixels(png, kWizardLeft, kWizardTop, kWizardWidth, kWizardHeight,
+                                 Shots() / "wizard.png", 10);
   }
 
   // The display as it shows the wizard in front, once it does (the server
@@ -56,7 +58,8 @@ class SetupOnDisplayTest : public testing::Test {
   fs::path DisplayShowingTheWizard() const {
     const fs::path grab = Shots() / "display.png";
     for (int i = 0; i < 100; ++i) {
-      if (display_.Grab(grab) && WizardDifferences(grab).value_or(kWizardWidth * kWizardHeight) < kFewPixels) break;
+      if (display_.Grab(grab) && WizardDifferences(grab).value_or(kWizardWidth * kWizardHeight) < kFewPixels)
+        break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return grab;

@@ -52,8 +52,8 @@ XvfbDisplay::XvfbDisplay(int width, int height) {
     const int devnull = open("/dev/null", 0);
     dup2(devnull, 1);
     dup2(devnull, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-br", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-br", "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -89,9 +89,10 @@ std::optional<long> DifferingPixels(const std::filesystem::path& png, int x, int
                                     const std::filesystem::path& other, int fuzzPercent) {
   int status = -1;
   // compare prints the count (absolute error) and exits 0 (alike) or 1 (different).
-  const auto out = Output("compare -metric AE -fuzz " + std::to_string(fuzzPercent) + "% " +
-                              Quoted(png.string() + Crop(x, y, width, height)) + " " + Quoted(other.string()) + " null:",
-                          &status);
+  const auto out =
+      Output("compare -metric AE -fuzz " + std::to_string(fuzzPercent) + "% " +
+                 Quoted(png.string() + Crop(x, y, width, height)) + " " + Quoted(other.string()) + " null:",
+             &status);
   if (!out || (status != 0 && status != 1)) return std::nullopt;
   char* end = nullptr;
   const double count = std::strtod(out->c_str(), &end);
@@ -101,12 +102,12 @@ std::optional<long> DifferingPixels(const std::filesystem::path& png, int x, int
 
 std::optional<long> PixelsOfColour(const std::filesystem::path& png, int x, int y, int width, int height,
                                    Rgb colour, int fuzzPercent) {
-  const std::string rgb =
-      "'rgb(" + std::to_string(colour.r) + "," + std::to_string(colour.g) + "," + std::to_string(colour.b) + ")'";
+  const std::string rgb = "'rgb(" + std::to_string(colour.r) + "," + std::to_string(colour.g) + "," +
+                          std::to_string(colour.b) + ")'";
   // The colour's pixels white, all others black: the mean counts them.
   const auto out = Output("convert " + Quoted(png.string() + Crop(x, y, width, height)) + " -fuzz " +
-                          std::to_string(fuzzPercent) + "% -fill black +opaque " + rgb + " -fill white -opaque " +
-                          rgb + " -format '%[fx:int(mean*w*h+.5)]' info:-");
+                          std::to_string(fuzzPercent) + "% -fill black +opaque " + rgb +
+                          " -fill white -opaque " + rgb + " -format '%[fx:int(mean*w*h+.5)]' info:-");
   long count = 0;
   if (!out || std::sscanf(out->c_str(), "%ld", &count) != 1) return std::nullopt;
   return count;

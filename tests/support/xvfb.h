@@ -37,7 +37,9 @@ struct Rgb {
   int b = 0;
   bool operator==(const Rgb&) const = default;
 };
-inline void PrintTo(const Rgb& c, std::ostream* out) { *out << "rgb(" << c.r << "," << c.g << "," << c.b << ")"; }
+inline void PrintTo(const Rgb& c, std::ostream* out) {
+  *out << "rgb(" << c.r << "," << c.g << "," << c.b << ")";
+}
 
 // One pixel of a PNG file; nullopt when it cannot be read.
 std::optional<Rgb> PixelOf(const std::filesystem::path& png, int x, int y);

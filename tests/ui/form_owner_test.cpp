@@ -74,9 +74,12 @@ TEST_F(FormOwnerTest, TheFrameOfEachBorderStyleLiesAroundTheClientArea) {
     TRect window;  // for the client area 100, 50, 200 x 80
   };
   const Case cases[] = {
-      {TFormBorderStyle::bsNone, {100, 50, 300, 130}},       {TFormBorderStyle::bsSingle, {97, 28, 303, 133}},
-      {TFormBorderStyle::bsDialog, {97, 28, 303, 133}},      {TFormBorderStyle::bsSizeable, {96, 27, 304, 134}},
-      {TFormBorderStyle::bsToolWindow, {97, 31, 303, 133}},  {TFormBorderStyle::bsSizeToolWin, {96, 30, 304, 134}},
+      {TFormBorderStyle::bsNone, {100, 50, 300, 130}},
+      {TFormBorderStyle::bsSingle, {97, 28, 303, 133}},
+      {TFormBorderStyle::bsDialog, {97, 28, 303, 133}},
+      {TFormBorderStyle::bsSizeable, {96, 27, 304, 134}},
+      {TFormBorderStyle::bsToolWindow, {97, 31, 303, 133}},
+      {TFormBorderStyle::bsSizeToolWin, {96, 30, 304, 134}},
   };
   auto* form = app.CreateForm<TForm>();
   form->SetBounds(100, 50, 200, 80);

@@ -90,7 +90,8 @@ TEST_F(AutomationTest, TheScreenShowsTheFramedWindowInItsPlaceOnThePlainDesktop)
 
   const test::ToolResult unwritable = Kv({"screenshot", "--screen", "/nonexistent/dir/screen.png"});
   EXPECT_EQ(unwritable.exitCode, 1);
-  EXPECT_NE(unwritable.err.find("cannot write /nonexistent/dir/screen.png"), std::string::npos) << unwritable.err;
+  EXPECT_NE(unwritable.err.find("cannot write /nonexistent/dir/screen.png"), std::string::npos)
+      << unwritable.err;
 }
 
 TEST_F(AutomationTest, AClickThatOpensAMessageBoxReturnsAndTheBoxCanBeAnswered) {

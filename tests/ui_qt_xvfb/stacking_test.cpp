@@ -54,7 +54,9 @@ class XvfbFormsTest : public testing::Test {
     form->SetBounds(left, top, width, height);
     return form;
   }
-  static QWindow* WindowOf(TForm* form) { return dynamic_cast<qt::FormWindow*>(form->Peer())->windowHandle(); }
+  static QWindow* WindowOf(TForm* form) {
+    return dynamic_cast<qt::FormWindow*>(form->Peer())->windowHandle();
+  }
 
   // The screen's pixel at `x`, `y` once it is `expected`, or what it still
   // is after a few seconds of letting the server map, stack and paint.
@@ -101,7 +103,8 @@ TEST_F(XvfbFormsTest, AFormWithAnEmptyRegionShowsNothingAndTakesNoClicks) {
   hollow->Show();
   EXPECT_EQ(PixelSettlingOn(150, 150, clYellow), Rgb(clYellow)) << "nothing of the window is drawn";
   EXPECT_TRUE(hollow->Visible()) << "the program still sees it shown";
-  EXPECT_EQ(QGuiApplication::topLevelAt(QPoint(150, 150)), WindowOf(behind)) << "a click goes to what is behind";
+  EXPECT_EQ(QGuiApplication::topLevelAt(QPoint(150, 150)), WindowOf(behind))
+      << "a click goes to what is behind";
 
   // A region with something in it shows that part only.
   hollow->SetRegion(TRegion{{{0, 0, 100, 100}}});

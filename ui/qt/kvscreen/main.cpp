@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
   for (int i = 4; i < argc; i += 3) {
     int left = 0;
     int top = 0;
-    if (!ToInt(argv[i], &left) || !ToInt(argv[i + 1], &top)) return Fail(std::string("bad place for ") + argv[i + 2]);
+    if (!ToInt(argv[i], &left) || !ToInt(argv[i + 1], &top))
+      return Fail(std::string("bad place for ") + argv[i + 2]);
     const QImage window(QString::fromUtf8(argv[i + 2]));
     if (window.isNull()) return Fail(std::string("cannot read ") + argv[i + 2]);
     painter.drawImage(left, top, window);
