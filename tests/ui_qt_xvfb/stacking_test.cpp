@@ -107,7 +107,7 @@ TEST_F(XvfbFormsTest, AFormWithAnEmptyRegionShowsNothingAndTakesNoClicks) {
       << "a click goes to what is behind";
 
   // A region with something in it shows that part only.
-  hollow->SetRegion(TRegion{{{0, 0, 100, 100}}});
+  hollow->SetRegion(TRegion{{{0, 0, 100, 100}}, {0, 0, 100, 100}});
   EXPECT_EQ(PixelSettlingOn(50, 50, clBlue), Rgb(clBlue));
   EXPECT_EQ(PixelSettlingOn(150, 150, clYellow), Rgb(clYellow));
   EXPECT_EQ(QGuiApplication::topLevelAt(QPoint(50, 50)), WindowOf(hollow));
