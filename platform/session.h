@@ -28,6 +28,16 @@ struct POINT {
   LONG y;
 };
 
+// Right and bottom are exclusive.
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
+using LPRECT = RECT*;
+using LONG_PTR = intptr_t;
+
 struct MSG {
   HWND hwnd;
   UINT message;
@@ -73,6 +83,10 @@ constexpr int SW_RESTORE = 9;
 constexpr int SW_SHOWDEFAULT = 10;
 constexpr int SW_FORCEMINIMIZE = 11;
 
+// GetWindow's command and the SetWindowLongPtrW index this session keeps.
+constexpr UINT GW_OWNER = 4;
+constexpr int GWLP_HWNDPARENT = -8;
+
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
 
@@ -101,6 +115,18 @@ BOOL IsWindow(HWND window);
 BOOL SetForegroundWindow(HWND window);
 BOOL BringWindowToTop(HWND window);
 HWND GetForegroundWindow();
+// The window rectangle (frame included) in screen coordinates; a window is
+// made at 0, 0 with no size. `repaint` is accepted and has no effect here.
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+BOOL GetWindowRect(HWND window, LPRECT rect);
+// The owner of a top-level window, which Windows keeps above it: set with
+// GWLP_HWNDPARENT (0: none), which gives the previous owner (0 with
+// last-error 0 when there was none; 0 with ERROR_INVALID_PARAMETER when the
+// owner would end up owning itself, or for any other index). GetWindow
+// knows only GW_OWNER (nullptr with ERROR_INVALID_PARAMETER otherwise); a
+// destroyed owner counts as none.
+LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
+HWND GetWindow(HWND window, UINT command);
 // Either may be nullptr (any); nullptr when no top-level window matches.
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 // The window's thread id, and its process id in `processId`; 0 for a window
@@ -141,6 +167,9 @@ struct WindowInfo {
   bool minimized;
   bool maximized;
   bool foreground;
+  HWND owner;  // nullptr: none
+  RECT rect;
+  uint32_t zOrder;  // windows above it: 0 is the top
 };
 
 // Every top-level window of the session, oldest first.

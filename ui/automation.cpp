@@ -239,4 +239,17 @@ bool Screenshot(TForm& form, const std::string& hostPath) {
   return peer && peer->RenderToPng(hostPath);
 }
 
+TForm* FindFormByWindow(HWND window) {
+  if (!window || !Application().Session()) return nullptr;
+  for (TForm* form : Application().Forms()) {
+    if (form->Handle() == window) return form;
+  }
+  return nullptr;
+}
+
+bool ScreenshotWindow(TForm& form, const std::string& hostPath, bool active) {
+  FormPeer* peer = form.Peer();
+  return peer && peer->RenderWindowToPng(hostPath, active);
+}
+
 }  // namespace ui::automation

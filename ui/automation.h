@@ -65,5 +65,10 @@ std::string DescribeState(const TTrayIcon& tray);
 
 // Writes the form as it looks now; false without a renderer or on a write error.
 bool Screenshot(TForm& form, const std::string& hostPath);
+// The form whose window in the session is `window`; nullptr for none.
+TForm* FindFormByWindow(HWND window);
+// Writes the form's whole window as the screen shows it (frame drawn active
+// or inactive, nothing outside its region); false as Screenshot.
+bool ScreenshotWindow(TForm& form, const std::string& hostPath, bool active);
 
 }  // namespace ui::automation

@@ -132,6 +132,18 @@ std::string StateOf(const std::string& name) {
   return "error: no control " + name + "\n";
 }
 
+// render WINDOW FILE [active]
+std::string RenderWindow(const std::vector<std::string>& f) {
+  if (f.size() < 3 || f.size() > 4 || (f.size() == 4 && f[3] != "active"))
+    return "error: usage: render WINDOW FILE [active]\n";
+  const auto number = static_cast<uintptr_t>(static_cast<uint32_t>(StrToIntDef(base::Utf8ToWide(f[1]), 0)));
+  TForm* form = number ? automation::FindFormByWindow(reinterpret_cast<HWND>(number)) : nullptr;
+  if (!form) return "error: no form has the window " + f[1] + "\n";
+  return automation::ScreenshotWindow(*form, f[2], f.size() == 4)
+             ? "ok\n"
+             : "error: cannot render the window to " + f[2] + "\n";
+}
+
 std::string RunOnGuiThread(const std::vector<std::string>& f) {
   const std::string& command = f[0];
   if (command == "dialog") return DescribeDialog();
@@ -161,6 +173,7 @@ std::string RunOnGuiThread(const std::vector<std::string>& f) {
     if (!form) return "error: no form " + f[1] + "\n";
     return automation::Screenshot(*form, f[2]) ? "ok\n" : "error: cannot render the form to " + f[2] + "\n";
   }
+  if (command == "render") return RenderWindow(f);
   if (f.size() < 2) return "error: " + command + " needs a control\n";
   if (command == "state") return StateOf(f[1]);
   TControl* control = automation::FindAnyControl(base::Utf8ToWide(f[1]));

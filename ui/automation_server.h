@@ -5,6 +5,8 @@
 //   click CONTROL | dblclick CONTROL | drag CONTROL DX DY
 //   press CONTROL [X Y] | move CONTROL X Y | release CONTROL [X Y]
 //   state CONTROL | forms | screenshot FORM HOSTPATH.png
+//   render WINDOW HOSTPATH.png [active] (a form's whole window by its
+//   session handle, "0x00010012", as a picture of the screen shows it)
 //   menu ITEM (name or caption) | tray dblclick|rightclick
 //   dialog (the open dialog) | answer ok|cancel|abort|retry|ignore|yes|no [FILE or $BBGGRR]
 // CONTROL is "Control", "Form.Control" or "#TAG" (see automation.h); FORM

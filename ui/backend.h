@@ -26,6 +26,10 @@ class FormPeer {
   virtual void BringToFront() = 0;
   // Writes the form's client area as it looks now to a PNG file.
   virtual bool RenderToPng(const std::string& hostPath) = 0;
+  // Writes the whole window as the screen shows it (the frame drawn active
+  // or inactive, nothing outside its region) to a PNG file of the size of
+  // the form's WindowRect.
+  virtual bool RenderWindowToPng(const std::string& hostPath, bool active) = 0;
 };
 
 // The native side of a tray icon.

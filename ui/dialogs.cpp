@@ -23,6 +23,13 @@ namespace {
 
 std::wstring OwnerName(const TForm* owner) { return owner ? owner->Name() : L""; }
 
+// As the VCL's common dialogs: owned by the active form, else by the form
+// the dialog component sits on.
+TForm* DialogOwner(TComponent* component) {
+  if (TForm* active = Application().ActiveForm()) return active;
+  return dynamic_cast<TForm*>(component->Owner());
+}
+
 }  // namespace
 
 DialogAnswer ScriptedDialogs::Show(DialogRecord record) {
@@ -104,7 +111,7 @@ std::vector<DialogRecord> ScriptedDialogs::Shown() const {
 
 bool TOpenDialog::Execute() {
   TFileDialogOptions options{Saving(), Title, Filter, InitialDir, DefaultExt, FileName};
-  TForm* owner = dynamic_cast<TForm*>(Owner());
+  TForm* owner = DialogOwner(this);
   bool chosen = false;
   Application().Send([&] { chosen = Application().Dialogs().FileDialog(owner, options); });
   if (chosen) FileName = options.fileName;
@@ -112,7 +119,7 @@ bool TOpenDialog::Execute() {
 }
 
 bool TColorDialog::Execute() {
-  TForm* owner = dynamic_cast<TForm*>(Owner());
+  TForm* owner = DialogOwner(this);
   TColor color = Color;
   bool chosen = false;
   Application().Send([&] { chosen = Application().Dialogs().ColorDialog(owner, color); });

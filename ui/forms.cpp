@@ -65,6 +65,12 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
 }
 
 TForm::~TForm() {
+  if (TApplication* app = TApplication::Current()) {
+    for (TForm* form : app->Forms()) {
+      if (form->popupParent_ == this) form->popupParent_ = nullptr;
+      if (form->modalOwner_ == this) form->modalOwner_ = nullptr;
+    }
+  }
   peer_.reset();
   if (TApplication* app = TApplication::Current(); app && sessionWindow_ && app->Session()) {
     app->Session()->DestroyFormWindow(*this);
@@ -121,6 +127,54 @@ void TForm::SetWindowState(TWindowState state) {
 
 void TForm::SetRegion(std::optional<TRegion> region) {
   region_ = std::move(region);
+  Changed(TChange::State);
+}
+
+TForm::TFrameSize TForm::FrameSize() const {
+  // Windows' classic metrics at 96 DPI: fixed or sizing frame, caption or
+  // small (tool window) caption, each with its one-pixel line below.
+  switch (borderStyle_) {
+    case TFormBorderStyle::bsNone:
+      return {0, 0};
+    case TFormBorderStyle::bsSizeable:
+      return {4, 19};
+    case TFormBorderStyle::bsToolWindow:
+      return {3, 16};
+    case TFormBorderStyle::bsSizeToolWin:
+      return {4, 16};
+    default:
+      return {3, 19};
+  }
+}
+
+TRect TForm::WindowRect() const {
+  const TFrameSize frame = FrameSize();
+  return {Left() - frame.border, Top() - frame.border - frame.caption, Left() + Width() + frame.border,
+          Top() + Height() + frame.border};
+}
+
+TForm* TForm::DirectOwner() const {
+  if (popupParent_) return popupParent_;
+  if (modal_ && modalOwner_) return modalOwner_;
+  TForm* main = Application().MainForm();
+  return main != this ? main : nullptr;
+}
+
+TForm* TForm::OwnerForm() const {
+  TForm* owner = DirectOwner();
+  // Every form is passed at most once on a chain without a loop.
+  size_t steps = Application().Forms().size();
+  for (const TForm* above = owner; above; above = above->DirectOwner()) {
+    if (above == this || steps-- == 0) return nullptr;
+  }
+  return owner;
+}
+
+void TForm::SetPopupParent(TForm* form) {
+  for (const TForm* above = form; above; above = above->OwnerForm()) {
+    if (above == this) return;
+  }
+  popupParent_ = form;
   Changed(TChange::State);
 }
 
@@ -185,6 +239,7 @@ void TForm::Close() {
 int TForm::ShowModal() {
   TApplication& app = Application();
   TForm* previous = app.ActiveForm();
+  modalOwner_ = previous != this && previous && previous->Visible() ? previous : nullptr;
   modal_ = true;
   modalResult_ = mrNone;
   Show();

@@ -53,7 +53,8 @@ class TForm : public TWinControl {
   void SetBorderStyle(TFormBorderStyle style);
   TPosition Position() const { return position_; }
   void SetPosition(TPosition position) { position_ = position; }
-  // The client area is the whole window here: frames are the desktop's.
+  // The form's bounds are its client area on the screen; the frame of a
+  // captioned window lies around them (WindowRect).
   int ClientWidth() const { return Width(); }
   int ClientHeight() const { return Height(); }
   void SetClientWidth(int width) { SetWidth(width); }
@@ -66,6 +67,26 @@ class TForm : public TWinControl {
   TPicture* Icon() { return &icon_; }
   TWindowState WindowState() const { return windowState_; }
   void SetWindowState(TWindowState state);
+
+  // The frame Windows draws around a form of this border style: border
+  // width and caption height (both 0 for bsNone).
+  struct TFrameSize {
+    int border;
+    int caption;
+  };
+  TFrameSize FrameSize() const;
+  // The window rectangle on the screen, frame included.
+  TRect WindowRect() const;
+
+  // The form whose window owns this one's and is kept below it: the popup
+  // parent when one is named; while modal, the form that was active when
+  // ShowModal began; otherwise the main form, as the VCL makes every other
+  // form owned by the main form, whose task-bar button stands for them all.
+  // nullptr for the main form, and wherever the chain would lead back here.
+  TForm* OwnerForm() const;
+  TForm* PopupParent() const { return popupParent_; }
+  // Ignored when `form` is this one or is owned by it, however indirectly.
+  void SetPopupParent(TForm* form);
 
   // Window shape; nullopt is the plain rectangle.
   const std::optional<TRegion>& Region() const { return region_; }
@@ -129,6 +150,7 @@ class TForm : public TWinControl {
  private:
   void DispatchMouse(TControl* target, UINT message, TPoint client, TShiftState shift);
   void PlaceOnScreen();
+  TForm* DirectOwner() const;
 
   std::wstring caption_;
   TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
@@ -140,6 +162,8 @@ class TForm : public TWinControl {
   TWindowState windowState_ = TWindowState::wsNormal;
   std::optional<TRegion> region_;
   bool modal_ = false;
+  TForm* modalOwner_ = nullptr;
+  TForm* popupParent_ = nullptr;
   int modalResult_ = 0;
   bool destroyed_ = false;
   bool placed_ = false;

@@ -40,7 +40,7 @@ void SessionLink::DestroyFormWindow(TForm& form) {
     if (it->second != &form) continue;
     const HWND window = it->first;
     forms_.erase(it);  // the form is going: WM_DESTROY no longer reaches it
-    shown_.erase(window);
+    mirrored_.erase(window);
     DestroyWindow(window);
     return;
   }
@@ -50,11 +50,22 @@ void SessionLink::Mirror(TForm& form) {
   const HWND window = form.Handle();
   if (!forms_.contains(window)) return;
   SetWindowTextW(window, form.Caption().c_str());
+  Mirrored& mirrored = mirrored_[window];
+  // The owner first: showing a window raises the windows it owns with it.
+  TForm* ownerForm = form.OwnerForm();
+  if (const HWND owner = ownerForm ? ownerForm->Handle() : nullptr; owner != mirrored.owner) {
+    mirrored.owner = owner;
+    SetWindowLongPtrW(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+  }
+  if (const TRect rect = form.WindowRect(); rect != mirrored.rect) {
+    mirrored.rect = rect;
+    MoveWindow(window, rect.Left, rect.Top, rect.Width(), rect.Height(), TRUE);
+  }
   const int command = !form.Visible()                                   ? SW_HIDE
                       : form.WindowState() == TWindowState::wsMinimized ? SW_MINIMIZE
                                                                         : SW_SHOW;
-  if (shown_[window] == command) return;
-  shown_[window] = command;
+  if (mirrored.shown == command) return;
+  mirrored.shown = command;
   ShowWindow(window, command);
 }
 

@@ -1,7 +1,8 @@
 // The application's windows in the machine's desktop session: the hidden
 // application window (class "TApplication", titled with the application
 // title) and one top-level window per form (class = the form's class name,
-// title = its caption), all owned by the GUI thread.
+// title = its caption, owner = its owner form's window, rectangle = its
+// window rectangle), all owned by the GUI thread.
 //
 // The GUI thread runs Qt's (or the model's) loop, not GetMessageW, so the
 // application polls its session queue with PeekMessageW every few
@@ -37,7 +38,8 @@ class SessionLink {
   // Makes the form's window (on the GUI thread); nullptr on failure.
   HWND CreateFormWindow(TForm& form);
   void DestroyFormWindow(TForm& form);
-  // Caption, shown, hidden or minimised, as the session should see the form.
+  // Caption, owner, place, shown, hidden or minimised, as the session
+  // should see the form.
   void Mirror(TForm& form);
   // Answers sent messages and dispatches posted ones; true when any came.
   // A WM_QUIT ends the application.
@@ -49,8 +51,15 @@ class SessionLink {
 
   TApplication& app_;
   HWND appWindow_ = nullptr;
+  // What was last told to the session of each form's window; windows are
+  // made hidden, unowned, at 0, 0 with no size.
+  struct Mirrored {
+    int shown = SW_HIDE;
+    HWND owner = nullptr;
+    TRect rect;
+  };
   std::map<HWND, TForm*> forms_;
-  std::map<HWND, int> shown_;  // last ShowWindow command sent per window
+  std::map<HWND, Mirrored> mirrored_;
 };
 
 }  // namespace ui

@@ -88,6 +88,15 @@ struct Window {
   bool minimized = false;
   bool maximized = false;
   uint64_t zOrder = 0;  // higher is nearer the top
+  // The window that owns this one (0: none; a destroyed owner counts as
+  // none): an owned window is kept above its owner.
+  uint32_t owner = 0;
+  // The window rectangle in screen coordinates, frame included; right and
+  // bottom are exclusive.
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
 };
 
 // An icon of the session's notification area (Shell_NotifyIconW), named by
@@ -158,6 +167,8 @@ struct State {
   void ReleaseOwnedBy(uint64_t client, const std::shared_ptr<Object>& object);
   // The window's platform::daemon::kWindow* flags; 0 for a window that is gone.
   uint32_t WindowFlags(uint32_t handle) const;
+  // The window's owner while that still exists, else 0.
+  uint32_t OwnerOf(uint32_t handle) const;
 };
 
 // The namespaced key of a Windows object name: "Global\x" apart from the

@@ -1,8 +1,10 @@
 // What a top-level window shows of itself: title, hidden/shown,
-// minimised/maximised, its place in the z-order and which window is in the
-// foreground. A program may change these for any window of the session, as
-// the panel does when it restores the instance that already runs.
+// minimised/maximised, its rectangle, its owner, its place in the z-order
+// and which window is in the foreground. A program may change these for any
+// window of the session, as the panel does when it restores the instance
+// that already runs.
 #include <algorithm>
+#include <vector>
 
 #include "machine/daemon/handlers.h"
 #include "platform/session.h"
@@ -13,8 +15,7 @@ namespace {
 using namespace platform::daemon;
 
 constexpr uint32_t kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
-constexpr uint32_t kInvalidWindow = 1400;    // ERROR_INVALID_WINDOW_HANDLE
-
+constexpr uint32_t kInvalidWindow = 1400;   // ERROR_INVALID_WINDOW_HANDLE
 
 Window* FindWindowOrFail(Call& call, uint32_t handle) {
   const auto window = call.state.windows.find(handle);
@@ -25,10 +26,20 @@ Window* FindWindowOrFail(Call& call, uint32_t handle) {
   return &window->second;
 }
 
-void Raise(State& state, Window& window) { window.zOrder = state.nextZOrder++; }
+// Raises the window, then the windows it owns in their order, so that an
+// owned window stays above its owner as on Windows.
+void Raise(State& state, uint32_t handle) {
+  state.windows.at(handle).zOrder = state.nextZOrder++;
+  std::vector<std::pair<uint64_t, uint32_t>> owned;
+  for (const auto& [other, window] : state.windows) {
+    if (window.owner == handle) owned.emplace_back(window.zOrder, other);
+  }
+  std::sort(owned.begin(), owned.end());
+  for (const auto& [zOrder, other] : owned) Raise(state, other);
+}
 
-void Activate(State& state, uint32_t handle, Window& window) {
-  Raise(state, window);
+void Activate(State& state, uint32_t handle) {
+  Raise(state, handle);
   state.foregroundWindow = handle;
 }
 
@@ -46,7 +57,7 @@ bool Show(State& state, uint32_t handle, Window& window, uint32_t command) {
       if (window.minimized || command != SW_RESTORE) window.maximized = false;
       window.minimized = false;
       window.visible = true;
-      Activate(state, handle, window);
+      Activate(state, handle);
       return true;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
@@ -60,11 +71,11 @@ bool Show(State& state, uint32_t handle, Window& window, uint32_t command) {
       window.minimized = false;
       window.maximized = true;
       window.visible = true;
-      Activate(state, handle, window);
+      Activate(state, handle);
       return true;
     case SW_SHOW:
       window.visible = true;
-      Activate(state, handle, window);
+      Activate(state, handle);
       return true;
     case SW_SHOWNOACTIVATE:
     case SW_SHOWNA:
@@ -90,6 +101,11 @@ uint32_t State::WindowFlags(uint32_t handle) const {
   });
   if (topmost) flags |= kWindowTopmost;
   return flags;
+}
+
+uint32_t State::OwnerOf(uint32_t handle) const {
+  const auto window = windows.find(handle);
+  return window != windows.end() && windows.count(window->second.owner) ? window->second.owner : 0;
 }
 
 void HandleSetWindowText(Call& call) {
@@ -126,14 +142,14 @@ void HandleSetForegroundWindow(Call& call) {
   const uint32_t handle = call.request.U32();
   if (call.Malformed()) return;
   std::lock_guard lock(call.state.mutex);
-  if (Window* window = FindWindowOrFail(call, handle)) Activate(call.state, handle, *window);
+  if (FindWindowOrFail(call, handle)) Activate(call.state, handle);
 }
 
 void HandleBringWindowToTop(Call& call) {
   const uint32_t handle = call.request.U32();
   if (call.Malformed()) return;
   std::lock_guard lock(call.state.mutex);
-  if (Window* window = FindWindowOrFail(call, handle)) Raise(call.state, *window);
+  if (FindWindowOrFail(call, handle)) Raise(call.state, handle);
 }
 
 void HandleGetForegroundWindow(Call& call) {
@@ -141,6 +157,53 @@ void HandleGetForegroundWindow(Call& call) {
   std::lock_guard lock(call.state.mutex);
   const uint32_t foreground = call.state.foregroundWindow;
   call.reply.U32(call.state.windows.count(foreground) ? foreground : 0);
+}
+
+void HandleSetWindowOwner(Call& call) {
+  const uint32_t handle = call.request.U32();
+  const uint32_t owner = call.request.U32();
+  if (call.Malformed()) return;
+  std::lock_guard lock(call.state.mutex);
+  State& state = call.state;
+  Window* window = FindWindowOrFail(call, handle);
+  if (!window || (owner != 0 && !FindWindowOrFail(call, owner))) return;
+  // No window may end up owning itself, however long the chain.
+  for (uint32_t above = owner; above != 0; above = state.OwnerOf(above)) {
+    if (above == handle) {
+      call.status = kInvalidParameter;
+      return;
+    }
+  }
+  call.reply.U32(state.OwnerOf(handle));
+  window->owner = owner;
+  if (owner != 0 && window->zOrder < state.windows.at(owner).zOrder) Raise(state, handle);
+}
+
+void HandleMoveWindow(Call& call) {
+  const uint32_t handle = call.request.U32();
+  const auto left = static_cast<int32_t>(call.request.U32());
+  const auto top = static_cast<int32_t>(call.request.U32());
+  const auto width = static_cast<int32_t>(call.request.U32());
+  const auto height = static_cast<int32_t>(call.request.U32());
+  if (call.Malformed()) return;
+  std::lock_guard lock(call.state.mutex);
+  Window* window = FindWindowOrFail(call, handle);
+  if (!window) return;
+  window->left = left;
+  window->top = top;
+  window->right = left + std::max(width, 0);
+  window->bottom = top + std::max(height, 0);
+}
+
+void HandleWindowPlace(Call& call) {
+  const uint32_t handle = call.request.U32();
+  if (call.Malformed()) return;
+  std::lock_guard lock(call.state.mutex);
+  const Window* window = FindWindowOrFail(call, handle);
+  if (!window) return;
+  call.reply.U32(call.state.OwnerOf(handle));
+  for (const int32_t edge : {window->left, window->top, window->right, window->bottom})
+    call.reply.U32(static_cast<uint32_t>(edge));
 }
 
 }  // namespace kvdaemon

@@ -4,7 +4,9 @@
 // from its queue, runs the procedure and replies.
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 #include "base/text.h"
@@ -203,10 +205,20 @@ void HandleWindowThread(Call& call) {
 void HandleListWindows(Call& call) {
   if (call.Malformed()) return;
   std::lock_guard lock(call.state.mutex);
-  call.reply.U32(static_cast<uint32_t>(call.state.windows.size()));
-  for (const auto& [handle, window] : call.state.windows) {
+  const State& state = call.state;
+  // Each window's place in the z-order counts the windows above it.
+  std::vector<uint64_t> zOrders;
+  for (const auto& [handle, window] : state.windows) zOrders.push_back(window.zOrder);
+  std::sort(zOrders.begin(), zOrders.end(), std::greater<>());
+  call.reply.U32(static_cast<uint32_t>(state.windows.size()));
+  for (const auto& [handle, window] : state.windows) {
     call.reply.U32(handle).U32(static_cast<uint32_t>(window.pid)).U32(window.thread);
-    call.reply.String(window.className).String(window.title).U32(call.state.WindowFlags(handle));
+    call.reply.String(window.className).String(window.title).U32(state.WindowFlags(handle));
+    call.reply.U32(state.OwnerOf(handle));
+    for (const int32_t edge : {window.left, window.top, window.right, window.bottom})
+      call.reply.U32(static_cast<uint32_t>(edge));
+    const auto above = std::lower_bound(zOrders.begin(), zOrders.end(), window.zOrder, std::greater<>());
+    call.reply.U32(static_cast<uint32_t>(above - zOrders.begin()));
   }
 }
 

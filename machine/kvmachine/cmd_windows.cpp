@@ -1,6 +1,7 @@
 // kvmachine windows: the session's top-level windows, one a line:
-//   0x00010010  PID  CLASS  "TITLE"  STATE
-// where STATE is hidden, shown, minimised or maximised, and "foreground".
+//   0x00010010  PID  CLASS  "TITLE"  STATE[  owner 0x00010012]
+// where STATE is hidden, shown, minimised or maximised, and "foreground";
+// the owner is given for an owned window.
 // kvmachine send-message NAME [--timeout MS]: registers NAME and broadcasts
 // it to every top-level window, as a program tells the others to close.
 #include <cstdio>
@@ -13,6 +14,8 @@
 
 namespace kvmachine {
 namespace {
+
+unsigned HandleNumber(HWND window) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(window)); }
 
 std::string StateText(const platform::WindowInfo& window) {
   std::string text = !window.visible    ? "hidden"
@@ -31,10 +34,11 @@ int CmdWindows(const Args& args) {
   const auto windows = platform::TopLevelWindows();
   if (GetLastError() != ERROR_SUCCESS) return DaemonFail("windows");
   for (const auto& window : windows) {
-    std::printf("0x%08X  %u  %s  \"%s\"  %s\n",
-                static_cast<unsigned>(reinterpret_cast<uintptr_t>(window.window)),
+    std::printf("0x%08X  %u  %s  \"%s\"  %s", HandleNumber(window.window),
                 static_cast<unsigned>(window.processId), base::WideToUtf8(window.className).c_str(),
                 base::WideToUtf8(window.title).c_str(), StateText(window).c_str());
+    if (window.owner) std::printf("  owner 0x%08X", HandleNumber(window.owner));
+    std::printf("\n");
   }
   return 0;
 }

@@ -42,7 +42,8 @@ constexpr Command kCommands[] = {
      "      end every program and service of the machine (until the next reboot starts the services)"},
     {"windows", CmdWindows,
      "windows\n"
-     "      list the top-level windows: handle, process id, class, title, hidden|shown|minimised|maximised"},
+     "      list the top-level windows: handle, process id, class, title, hidden|shown|minimised|maximised,\n"
+     "      owner"},
     {"send-message", CmdSendMessage,
      "send-message NAME [--timeout MS]\n"
      "      register the window message NAME and send it to every top-level window\n"
@@ -58,8 +59,9 @@ constexpr Command kCommands[] = {
      "drag PROGRAM CONTROL DX DY\n"
      "      press on a control, move the mouse by DX, DY pixels and release"},
     {"screenshot", CmdScreenshot,
-     "screenshot PROGRAM FILE.png [--form FORM]\n"
-     "      write a program's active (or named) window as a PNG picture"},
+     "screenshot PROGRAM FILE.png [--form FORM]  |  screenshot --screen FILE.png\n"
+     "      write a program's active (or named) window as a PNG picture, or the machine's whole screen:\n"
+     "      every shown window of every program in its place and stacking order, framed and titled"},
     {"ui", CmdUi,
      "ui PROGRAM state CONTROL | forms | press|move|release|dblclick CONTROL [X Y] | select COMBOBOX ITEM |\n"
      "         menu ITEM | tray [dblclick|rightclick] | dialog | answer ok|cancel|yes|no|abort|retry|ignore\n"

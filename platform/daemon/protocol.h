@@ -22,7 +22,7 @@
 namespace platform::daemon {
 
 // Raised whenever a request's payload or meaning changes.
-constexpr uint32_t kProtocolVersion = 10;
+constexpr uint32_t kProtocolVersion = 11;
 
 // Set in a request's kind: the client reads no reply, so the daemon sends
 // none. Only CloseHandle may carry it (a handle the client knows is open).
@@ -71,7 +71,9 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
 //                   string title → u32 window
 //   WindowThread    u32 window → u32 pid, u32 thread
 //   ListWindows     (nothing) → u32 count + (u32 window, u32 pid, u32 thread,
-//                   string class, string title, u32 state flags) each
+//                   string class, string title, u32 state flags, u32 owner
+//                   (0: none), 4 × i32 window rectangle (left, top, right,
+//                   bottom), u32 place in the z-order (0: the top)) each
 //   PostMessage     u32 window, u32 message, i64 wParam, i64 lParam
 //   SendMessage     u32 sender thread, u32 window (0xFFFF: every top-level
 //                   window but the sender thread's), u32 message, i64 wParam,
@@ -98,6 +100,11 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
 //   ClickNotifyIcon u32 window, u32 id, u32 kind (0 click, 1 double click,
 //                   2 right click) → (nothing); the callback messages are
 //                   posted to the window
+//   SetWindowOwner  u32 window, u32 owner (0: none) → u32 previous owner;
+//                   ERROR_INVALID_PARAMETER when the owner would own itself
+//   MoveWindow      u32 window, 4 × i32 (left, top, width, height)
+//   WindowPlace     u32 window → u32 owner, 4 × i32 window rectangle
+//   (an i32 travels as the u32 of the same bits)
 #define KV_DAEMON_REQUESTS(X)  \
   X(Hello)                     \
   X(CreateProcess)             \
@@ -140,6 +147,9 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
   X(NotifyIcon)                \
   X(ListNotifyIcons)           \
   X(ClickNotifyIcon)           \
+  X(SetWindowOwner)            \
+  X(MoveWindow)                \
+  X(WindowPlace)               \
   KV_DAEMON_DEVICE_REQUESTS(X) \
   KV_DAEMON_AUDIO_REQUESTS(X)
 

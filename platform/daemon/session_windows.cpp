@@ -110,6 +110,15 @@ bool AskAboutWindow(Request kind, HWND window, std::optional<uint32_t> argument 
   return true;
 }
 
+RECT ReadRect(Reader& reader) {
+  RECT rect;
+  rect.left = static_cast<LONG>(reader.U32());
+  rect.top = static_cast<LONG>(reader.U32());
+  rect.right = static_cast<LONG>(reader.U32());
+  rect.bottom = static_cast<LONG>(reader.U32());
+  return rect;
+}
+
 uint32_t WindowFlags(HWND window) {
   uint32_t flags = 0;
   return AskAboutWindow(Request::WindowState, window, std::nullopt, &flags) ? flags : 0;
@@ -240,6 +249,50 @@ BOOL IsWindow(HWND window) { return AskAboutWindow(Request::WindowState, window)
 BOOL SetForegroundWindow(HWND window) { return AskAboutWindow(Request::SetForegroundWindow, window); }
 BOOL BringWindowToTop(HWND window) { return AskAboutWindow(Request::BringWindowToTop, window); }
 
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
+  Writer request;
+  request.U32(FromWindow(window)).U32(static_cast<uint32_t>(x)).U32(static_cast<uint32_t>(y));
+  request.U32(static_cast<uint32_t>(width)).U32(static_cast<uint32_t>(height));
+  return Ask(Request::MoveWindow, request).status == ERROR_SUCCESS;
+}
+
+BOOL GetWindowRect(HWND window, LPRECT rect) {
+  if (!rect) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  Writer request;
+  request.U32(FromWindow(window));
+  const auto reply = Ask(Request::WindowPlace, request);
+  if (reply.status != ERROR_SUCCESS) return FALSE;
+  Reader reader(reply.payload);
+  reader.U32();  // the owner
+  *rect = ReadRect(reader);
+  return TRUE;
+}
+
+LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
+  if (index != GWLP_HWNDPARENT) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  Writer request;
+  request.U32(FromWindow(window)).U32(FromWindow(reinterpret_cast<HWND>(value)));
+  const auto reply = Ask(Request::SetWindowOwner, request);
+  return reply.status == ERROR_SUCCESS ? static_cast<LONG_PTR>(Reader(reply.payload).U32()) : 0;
+}
+
+HWND GetWindow(HWND window, UINT command) {
+  if (command != GW_OWNER) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  Writer request;
+  request.U32(FromWindow(window));
+  const auto reply = Ask(Request::WindowPlace, request);
+  return reply.status == ERROR_SUCCESS ? ToWindow(Reader(reply.payload).U32()) : nullptr;
+}
+
 HWND GetForegroundWindow() {
   const auto reply = Ask(Request::GetForegroundWindow, Writer());
   return reply.status == ERROR_SUCCESS ? ToWindow(Reader(reply.payload).U32()) : nullptr;
@@ -279,6 +332,9 @@ std::vector<WindowInfo> TopLevelWindows() {
     info.minimized = flags & platform::daemon::kWindowMinimized;
     info.maximized = flags & platform::daemon::kWindowMaximized;
     info.foreground = flags & platform::daemon::kWindowForeground;
+    info.owner = ToWindow(reader.U32());
+    info.rect = ReadRect(reader);
+    info.zOrder = reader.U32();
     windows.push_back(std::move(info));
   }
   return windows;

@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -225,6 +228,96 @@ TEST_F(SessionTest, AnotherThreadsWindowAnswersAndAPostedQuitEndsItsLoop) {
   EXPECT_EQ(result, 7u);
   ASSERT_TRUE(PostMessageW(window, WM_QUIT, 0, 0));
   pump.join();  // hangs if GetMessageW does not end on a posted WM_QUIT
+}
+
+// Each window's place in the z-order, as the session lists it (0: the top).
+std::map<HWND, uint32_t> ZOrders() {
+  std::map<HWND, uint32_t> places;
+  for (const auto& window : platform::TopLevelWindows()) places[window.window] = window.zOrder;
+  return places;
+}
+
+TEST_F(SessionTest, AnOwnedWindowStaysAboveItsOwnerWhateverRaisesTheOwner) {
+  const HWND owner = platform::CreateTopLevelWindow(L"KvOwner", L"Owner", AnswerSeven);
+  const HWND owned = platform::CreateTopLevelWindow(L"KvOwned", L"Owned", AnswerSeven);
+  const HWND ownedByOwned = platform::CreateTopLevelWindow(L"KvOwnedTwice", L"Tip", AnswerSeven);
+  const HWND stranger = platform::CreateTopLevelWindow(L"KvStranger", L"Stranger", AnswerSeven);
+  ASSERT_TRUE(owner && owned && ownedByOwned && stranger);
+
+  SetLastError(ERROR_TIMEOUT);
+  EXPECT_EQ(SetWindowLongPtrW(owned, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner)), 0);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "no owner before";
+  EXPECT_EQ(SetWindowLongPtrW(ownedByOwned, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owned)), 0);
+  EXPECT_EQ(GetWindow(owned, GW_OWNER), owner);
+  EXPECT_EQ(GetWindow(stranger, GW_OWNER), nullptr);
+
+  // Whatever brings the owner up brings what it owns along, in their order.
+  const std::function<void()> raisers[] = {
+      [&] { ShowWindow(owner, SW_SHOW); },
+      [&] { SetForegroundWindow(owner); },
+      [&] { BringWindowToTop(owner); },
+      [&] { ShowWindow(owner, SW_RESTORE); },
+  };
+  for (size_t i = 0; i < std::size(raisers); ++i) {
+    BringWindowToTop(stranger);
+    raisers[i]();
+    const auto places = ZOrders();
+    EXPECT_EQ(places.at(ownedByOwned), 0u) << "raiser " << i;
+    EXPECT_EQ(places.at(owned), 1u) << "raiser " << i;
+    EXPECT_EQ(places.at(owner), 2u) << "raiser " << i;
+    EXPECT_GT(places.at(stranger), 2u) << "raiser " << i;
+  }
+  // An owner given to a window below it lifts that window above it.
+  BringWindowToTop(stranger);
+  EXPECT_EQ(SetWindowLongPtrW(owned, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(stranger)),
+            static_cast<LONG_PTR>(reinterpret_cast<uintptr_t>(owner)));
+  EXPECT_LT(ZOrders().at(owned), ZOrders().at(stranger));
+  EXPECT_LT(ZOrders().at(ownedByOwned), ZOrders().at(owned));
+
+  // Nothing may own itself, directly or down a chain; unknown indexes and
+  // commands say so.
+  const std::pair<HWND, HWND> refused[] = {{owned, owned}, {stranger, ownedByOwned}};
+  for (const auto& [window, wouldOwn] : refused) {
+    EXPECT_EQ(SetWindowLongPtrW(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(wouldOwn)), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  }
+  EXPECT_EQ(GetWindow(owned, GW_OWNER), stranger) << "a refused owner changes nothing";
+  EXPECT_EQ(SetWindowLongPtrW(owned, -16, 0), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(GetWindow(owned, 5), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+  const test::ToolResult list = test::RunKvmachineOn(machine_.Root(), {"windows"});
+  char ownerText[32];
+  std::snprintf(ownerText, sizeof ownerText, "  owner 0x%08X\n",
+                static_cast<unsigned>(reinterpret_cast<uintptr_t>(stranger)));
+  EXPECT_NE(list.out.find(std::string("KvOwned  \"Owned\"  hidden") + ownerText), std::string::npos)
+      << list.out;
+
+  // A destroyed owner is no owner.
+  EXPECT_TRUE(DestroyWindow(stranger));
+  EXPECT_EQ(GetWindow(owned, GW_OWNER), nullptr);
+  for (const HWND window : {owner, owned, ownedByOwned}) EXPECT_TRUE(DestroyWindow(window));
+}
+
+TEST_F(SessionTest, AWindowKeepsTheRectangleItWasMovedTo) {
+  const HWND window = platform::CreateTopLevelWindow(L"KvPlaced", L"Placed", AnswerSeven);
+  RECT rect{1, 1, 1, 1};
+  ASSERT_TRUE(GetWindowRect(window, &rect));
+  EXPECT_EQ(std::vector<LONG>({rect.left, rect.top, rect.right, rect.bottom}),
+            std::vector<LONG>({0, 0, 0, 0}));
+  EXPECT_TRUE(MoveWindow(window, -8, 20, 300, 200, TRUE)) << "partly off the screen is a place too";
+  ASSERT_TRUE(GetWindowRect(window, &rect));
+  EXPECT_EQ(std::vector<LONG>({rect.left, rect.top, rect.right, rect.bottom}),
+            std::vector<LONG>({-8, 20, 292, 220}));
+  const auto listed = platform::TopLevelWindows();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].rect.right, 292);
+  EXPECT_FALSE(GetWindowRect(window, nullptr));
+  EXPECT_TRUE(DestroyWindow(window));
+  EXPECT_FALSE(MoveWindow(window, 0, 0, 1, 1, TRUE));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  EXPECT_FALSE(GetWindowRect(window, &rect));
 }
 
 TEST_F(SessionTest, KvmachineListsWindowsAndBroadcastsARegisteredMessage) {

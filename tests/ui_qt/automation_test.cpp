@@ -78,6 +78,29 @@ TEST_F(AutomationTest, ClickDragAndScreenshotWorkOnTheRunningProgram) {
   EXPECT_EQ(image.pixel(120, 130), qRgb(0x20, 0x40, 0x60)) << "and gone from the old one";
 }
 
+TEST_F(AutomationTest, TheScreenShowsTheFramedWindowInItsPlaceOnThePlainDesktop) {
+  ASSERT_TRUE(Ready());
+  const std::filesystem::path shot = machine_.Root() / "screen.png";
+  const test::ToolResult result = Kv({"screenshot", "--screen", shot.string()});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "") << "no window left out";
+  const QImage screen(QString::fromStdString(shot.string()));
+  ASSERT_EQ(screen.size(), QSize(1920, 1080)) << "the machine's screen";
+  EXPECT_EQ(screen.pixel(10, 10), qRgb(58, 110, 165)) << "the desktop";
+  // The 400 x 300 form is centred at 760, 390; its frame lies around it.
+  EXPECT_EQ(screen.pixel(760 + 120, 390 + 120), qRgb(0, 255, 0)) << "the circle of the form";
+  const QColor caption = screen.pixelColor(760, 380);  // where the caption bar's shade starts
+  EXPECT_NEAR(caption.red(), 10, 2);
+  EXPECT_NEAR(caption.green(), 36, 2);
+  EXPECT_NEAR(caption.blue(), 106, 2) << "the caption of the foreground window";
+  EXPECT_EQ(screen.pixel(760 + 200, 390 + 305), qRgb(58, 110, 165)) << "the desktop below the frame";
+
+  const test::ToolResult unwritable = Kv({"screenshot", "--screen", "/nonexistent/dir/screen.png"});
+  EXPECT_EQ(unwritable.exitCode, 1);
+  EXPECT_NE(unwritable.err.find("cannot write /nonexistent/dir/screen.png"), std::string::npos)
+      << unwritable.err;
+}
+
 TEST_F(AutomationTest, AClickThatOpensAMessageBoxReturnsAndTheBoxCanBeAnswered) {
   ASSERT_TRUE(Ready());
   EXPECT_EQ(Kv({"ui", "ui_app", "dialog"}).err, "kvmachine: ui: no dialog is open\n");
@@ -172,6 +195,8 @@ TEST_F(AutomationTest, FaultsAreOneLineErrors) {
       {{"ui", "ui_app", "select", "LanguageComboBox", "Klingon"},
        "kvmachine: ui: LanguageComboBox has no item Klingon\n"},
       {{"ui", "ui_app", "select", "NextBitBtn", "Deutsch"}, "kvmachine: ui: NextBitBtn is not a combo box\n"},
+      {{"ui", "ui_app", "render", "0x2", "/tmp/x.png"}, "kvmachine: ui: no form has the window 0x2\n"},
+      {{"ui", "ui_app", "render", "0x2"}, "kvmachine: ui: usage: render WINDOW FILE [active]\n"},
   };
   for (const Case& c : cases) {
     const test::ToolResult result = Kv(c.args);

@@ -13,6 +13,7 @@
 #include "ui/graphic_controls.h"
 #include "ui/qt/form_window.h"
 #include "ui/qt/qt_backend.h"
+#include "ui/qt/window_frame.h"
 #include "ui/std_controls.h"
 
 namespace {
@@ -132,6 +133,58 @@ TEST_F(QtFixture, RegionShapedFramelessFormIsTransparentOutsideItsRegion) {
   EXPECT_EQ(image.pixel(50, 75), Rgb(clRed) | 0xFF000000);
   EXPECT_EQ(image.pixel(10, 10), Rgb(clRed) | 0xFF000000);
   EXPECT_FALSE(dynamic_cast<qt::FormWindow*>(form->Peer())->mask().isEmpty());
+}
+
+TEST_F(QtFixture, ACaptionedWindowIsDrawnFramedAndTitledAroundItsClientArea) {
+  auto* form = app.CreateForm<TForm>();
+  form->SetBorderStyle(TFormBorderStyle::bsSingle);
+  form->SetCaption(L"Setup Wizard");
+  form->SetColor(clLime);
+  form->SetBounds(50, 60, 200, 100);
+  form->Show();
+  auto* window = dynamic_cast<qt::FormWindow*>(form->Peer());
+  for (const bool active : {true, false}) {
+    const QImage image = window->RenderWindow(active);
+    ASSERT_EQ(image.size(), QSize(206, 125)) << "3-pixel border, 19-pixel caption";
+    const QColor start = image.pixelColor(3, 12);
+    const QColor expected = qt::CaptionColor(active);
+    EXPECT_LE(std::abs(start.red() - expected.red()) + std::abs(start.blue() - expected.blue()), 3)
+        << "the caption bar's left end";
+    EXPECT_EQ(image.pixel(3 + 100, 22 + 50), Rgb(clLime) | 0xFF000000) << "the client area below the caption";
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 255) << "the frame is opaque";
+    int white = 0;
+    for (int y = 3; y < 21; ++y) {
+      for (int x = 20; x < 150; ++x) white += image.pixel(x, y) == 0xFFFFFFFF;
+    }
+    if (active) {
+      EXPECT_GT(white, 30) << "the title in white";
+    } else {
+      EXPECT_EQ(white, 0) << "an inactive title is grey";
+    }
+  }
+}
+
+TEST_F(QtFixture, AFramelessOrShapedWindowIsDrawnAsItsClientAreaAndAnEmptyRegionAsNothing) {
+  auto* form = app.CreateForm<TForm>();
+  form->SetBorderStyle(TFormBorderStyle::bsNone);
+  form->SetColor(clRed);
+  form->SetBounds(0, 0, 80, 60);
+  form->Show();
+  auto* window = dynamic_cast<qt::FormWindow*>(form->Peer());
+  EXPECT_EQ(window->RenderWindow(true), window->Render());
+  EXPECT_EQ(window->RenderWindow(true).pixel(40, 30), Rgb(clRed) | 0xFF000000);
+
+  form->SetRegion(TRegion{});
+  EXPECT_TRUE(form->Visible());
+  for (const QImage& image : {window->RenderWindow(true), window->Render()}) {
+    ASSERT_EQ(image.size(), QSize(80, 60));
+    int opaque = 0;
+    for (int y = 0; y < 60; ++y) {
+      for (int x = 0; x < 80; ++x) opaque += qAlpha(image.pixel(x, y)) != 0;
+    }
+    EXPECT_EQ(opaque, 0) << "nothing of a window with an empty region is drawn";
+  }
+  EXPECT_FALSE(window->mask().isEmpty()) << "Qt takes an empty mask for none";
 }
 
 }  // namespace

@@ -73,6 +73,31 @@ TEST_F(SessionLinkTest, WindowsCarryTheClassesAndTitlesAndFollowTheForms) {
   EXPECT_EQ(Window(L"TWizardForm"), nullptr);
 }
 
+TEST_F(SessionLinkTest, TheSessionKeepsEachFormsOwnerAndWindowRectangle) {
+  app_.Initialize();
+  ASSERT_NE(app_.Session(), nullptr);
+  auto* background = app_.CreateForm<TForm>();
+  background->SetBorderStyle(TFormBorderStyle::bsNone);
+  background->SetBounds(0, 0, 1920, 1080);
+  auto* wizard = app_.CreateForm<TWizardForm>();
+  wizard->SetBorderStyle(TFormBorderStyle::bsSingle);
+  wizard->SetBounds(745, 463, 430, 153);
+  // As the setup program does: the owner is shown after the window it owns.
+  wizard->Show();
+  background->Show();
+  const platform::WindowInfo* shown = Window(L"TWizardForm");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->owner, background->Handle());
+  EXPECT_EQ(std::vector<LONG>({shown->rect.left, shown->rect.top, shown->rect.right, shown->rect.bottom}),
+            std::vector<LONG>({742, 441, 1178, 619}));
+  const uint32_t wizardPlace = shown->zOrder;
+  EXPECT_LT(wizardPlace, Window(L"TForm")->zOrder) << "the wizard is above its background";
+  EXPECT_EQ(Window(L"TForm")->rect.right, 1920);
+
+  wizard->SetLeft(10);
+  EXPECT_EQ(Window(L"TWizardForm")->rect.left, 7) << "a move follows the form";
+}
+
 TEST_F(SessionLinkTest, WorkerPostsRunInTheFormsWindowProcedureOnTheGuiThread) {
   app_.Initialize();
   auto* form = app_.CreateForm<TWizardForm>();

@@ -7,12 +7,14 @@
 #
 #   tools/demo/demo.sh BUILD_DIR OUT_DIR [LANGUAGE]
 #
-# LANGUAGE is the wizard's language list entry to choose (default English).
+# LANGUAGE is the wizard's language list entry to choose (default Deutsch:
+# the wizard preselects English, and the shot after the choice should show
+# a change).
 set -euo pipefail
 
 build="$(realpath "$1")"
 out="$(realpath -m "$2")"
-language="${3:-English}"
+language="${3:-Deutsch}"
 kvmachine="$build/bin/kvmachine"
 machine="$out/machine"
 shots="$out/screenshots"
@@ -63,6 +65,9 @@ else
   wait_for_state Notebook 'page="Language"'
   kv screenshot kvinstall "$shots/background.png" --form BackgroundForm
   shot 1-language
+  if kv ui kvinstall state ComboBox | grep -qF "text=\"$language\""; then
+    echo "   $language is preselected: the next shot shows no change"
+  fi
   echo "   choosing $language"
   kv ui kvinstall select ComboBox "$language"
   wait_for_state ComboBox "text=\"$language\""
@@ -90,11 +95,10 @@ else
   else
     echo "   no restart selected: Finish starts the control panel"
   fi
-  # The whole screen as the user saw it: the wizard centred on the background.
-  if command -v convert >/dev/null; then
-    convert "$shots/background.png" "$shots/3-finish.png" -geometry +745+463 -composite "$shots/screen.png"
-    echo "   $shots/screen.png"
-  fi
+  # The whole screen as the user sees it: every shown window in its place,
+  # the wizard framed and titled above its background.
+  kv screenshot --screen "$shots/screen.png"
+  echo "   $shots/screen.png"
   kv click kvinstall FinishBitBtn
   wait "$installer" || true
 fi

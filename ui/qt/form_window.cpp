@@ -1,5 +1,6 @@
 #include "ui/qt/form_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
@@ -8,10 +9,13 @@
 #include <QPixmap>
 #include <QRegion>
 #include <QWindow>
+#include <algorithm>
+#include <vector>
 
 #include "ui/application.h"
 #include "ui/qt/native_controls.h"
 #include "ui/qt/qt_convert.h"
+#include "ui/qt/window_frame.h"
 
 namespace ui::qt {
 namespace {
@@ -40,6 +44,37 @@ UINT MessageOf(const QMouseEvent* event, bool doubleClick) {
       return press ? (doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
   }
 }
+
+QRegion RegionOf(const TRegion& region) {
+  QRegion result;
+  for (const TRect& r : region.rects) result += QRect(r.Left, r.Top, r.Width(), r.Height());
+  return result;
+}
+
+bool EmptyRegion(const TForm& form) { return form.Region() && form.Region()->rects.empty(); }
+
+// Raises the shown windows `window` owns (forms in creation order, then
+// dialogs, which are modal and so belong on top), and theirs in turn.
+void RaiseOwnedWindows(QWidget* window, int depth = 0) {
+  if (!window->windowHandle() || depth > 32) return;
+  const std::vector<TForm*>& forms = Application().Forms();
+  std::vector<std::pair<size_t, QWidget*>> owned;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    const QWindow* handle = widget->windowHandle();
+    if (!widget->isVisible() || !handle || handle->transientParent() != window->windowHandle()) continue;
+    const auto* form = dynamic_cast<FormWindow*>(widget);
+    const auto place = form ? std::find(forms.begin(), forms.end(), &form->Form()) : forms.end();
+    owned.emplace_back(static_cast<size_t>(place - forms.begin()), widget);
+  }
+  std::stable_sort(owned.begin(), owned.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [place, widget] : owned) {
+    widget->raise();
+    RaiseOwnedWindows(widget, depth + 1);
+  }
+}
+
+bool HasStackingOrder() { return QGuiApplication::platformName() != "offscreen"; }
 
 }  // namespace
 
@@ -113,13 +148,9 @@ void FormWindow::ApplyFormState() {
     resize(form_.Width(), form_.Height());
   }
   move(form_.Left(), form_.Top());
-  if (form_.Region()) {
-    QRegion region;
-    for (const TRect& r : form_.Region()->rects) region += QRect(r.Left, r.Top, r.Width(), r.Height());
-    setMask(region);
-  } else {
-    clearMask();
-  }
+  ApplyRegion();
+  ApplyOwner();
+  const bool wasVisible = isVisible();
   if (form_.Visible() && form_.WindowState() == TWindowState::wsMinimized) {
     showMinimized();
   } else if (form_.Visible()) {
@@ -128,8 +159,32 @@ void FormWindow::ApplyFormState() {
   } else {
     hide();
   }
+  // A window just shown lies on top of everything, the windows it owns included.
+  if (!wasVisible && isVisible() && HasStackingOrder()) RaiseOwnedWindows(this);
   applying_ = false;
   update();
+}
+
+void FormWindow::ApplyRegion() {
+  if (EmptyRegion(form_)) {
+    // Qt takes an empty mask for none; a mask wholly outside the window
+    // leaves nothing of it to draw or to click, as an empty region does.
+    setMask(QRegion(-1, -1, 1, 1));
+  } else if (form_.Region()) {
+    setMask(RegionOf(*form_.Region()));
+  } else {
+    clearMask();
+  }
+}
+
+void FormWindow::ApplyOwner() {
+  TForm* owner = form_.OwnerForm();
+  auto* ownerWindow = owner ? dynamic_cast<FormWindow*>(owner->Peer()) : nullptr;
+  if (!ownerWindow && !windowHandle()) return;
+  // The window manager keeps a transient window above its parent.
+  winId();
+  if (ownerWindow) ownerWindow->winId();
+  windowHandle()->setTransientParent(ownerWindow ? ownerWindow->windowHandle() : nullptr);
 }
 
 void FormWindow::RepaintControl(const TControl& control) {
@@ -186,27 +241,45 @@ void FormWindow::StartDragMove() {
 
 void FormWindow::BringToFront() {
   // The offscreen platform has no stacking order to change.
-  if (!isVisible() || QGuiApplication::platformName() == "offscreen") return;
+  if (!isVisible() || !HasStackingOrder()) return;
   raise();
+  RaiseOwnedWindows(this);
   activateWindow();
 }
 
 QImage FormWindow::Render() {
   QImage image(form_.Width(), form_.Height(), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
+  if (EmptyRegion(form_)) return image;
   QPainter painter(&image);
-  if (form_.Region()) {
-    QRegion region;
-    for (const TRect& r : form_.Region()->rects) region += QRect(r.Left, r.Top, r.Width(), r.Height());
-    painter.setClipRegion(region);
-  }
+  if (form_.Region()) painter.setClipRegion(RegionOf(*form_.Region()));
   render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  painter.end();
+  return image;
+}
+
+QImage FormWindow::RenderWindow(bool active) {
+  const TRect outer = form_.WindowRect();
+  QImage image(outer.Width(), outer.Height(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  const TForm::TFrameSize frame = form_.FrameSize();
+  QPainter painter(&image);
+  // A shaped window shows its client area inside the shape only.
+  if (!form_.Region()) {
+    PaintWindowFrame(painter, image.rect(), frame, form_.BorderStyle(), ToQString(form_.Caption()),
+                     windowIcon(), active);
+  }
+  painter.drawImage(frame.border, frame.border + frame.caption, Render());
   painter.end();
   return image;
 }
 
 bool FormWindow::RenderToPng(const std::string& hostPath) {
   return Render().save(QString::fromStdString(hostPath), "PNG");
+}
+
+bool FormWindow::RenderWindowToPng(const std::string& hostPath, bool active) {
+  return RenderWindow(active).save(QString::fromStdString(hostPath), "PNG");
 }
 
 void FormWindow::paintEvent(QPaintEvent* event) {

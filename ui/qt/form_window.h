@@ -1,7 +1,9 @@
 // The native window of a form: paints the graphic controls in component
 // order over the form's colour, hosts the native widgets, turns Qt's mouse
 // input into the form's mouse messages, and applies caption, border, shape,
-// place and window state from the model.
+// owner, place and window state from the model. An owned window is kept
+// above its owner here too, since a display without a window manager
+// (Xvfb) stacks windows only as they are shown and raised.
 #pragma once
 
 #include <QPointer>
@@ -18,13 +20,17 @@ class FormWindow : public QWidget, public FormPeer {
  public:
   FormWindow(TForm& form, PictureCache& cache);
   ~FormWindow() override;
+  TForm& Form() const { return form_; }
 
   void ControlChanged(TControl& control, TChange change) override;
   void StartDragMove() override;
   void BringToFront() override;
   bool RenderToPng(const std::string& hostPath) override;
+  bool RenderWindowToPng(const std::string& hostPath, bool active) override;
   // The client area as the screen would show it: outside the region transparent.
   QImage Render();
+  // The whole window rectangle: the frame, then the client area.
+  QImage RenderWindow(bool active);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -38,6 +44,8 @@ class FormWindow : public QWidget, public FormPeer {
 
  private:
   void ApplyFormState();
+  void ApplyOwner();
+  void ApplyRegion();
   void AddNativeWidgets(TWinControl& container, QWidget* parent);
   QWidget* WidgetOf(TControl* control);
   void Forward(QMouseEvent* event, QPoint formPos, bool doubleClick);
