@@ -53,6 +53,13 @@ QRegion RegionOf(const TRegion& region) {
 
 bool EmptyRegion(const TForm& form) { return form.Region() && form.Region()->rects.empty(); }
 
+// A window region lies in window coordinates, frame included, as
+// SetWindowRgn's does; the client area sees it moved by the frame.
+QRegion ClientRegion(const TForm& form) {
+  const TForm::TFrameSize frame = form.FrameSize();
+  return RegionOf(*form.Region()).translated(-frame.border, -(frame.border + frame.caption));
+}
+
 // Raises the shown windows `window` owns (forms in creation order, then
 // dialogs, which are modal and so belong on top), and theirs in turn.
 void RaiseOwnedWindows(QWidget* window, int depth = 0) {
@@ -171,7 +178,7 @@ void FormWindow::ApplyRegion() {
     // leaves nothing of it to draw or to click, as an empty region does.
     setMask(QRegion(-1, -1, 1, 1));
   } else if (form_.Region()) {
-    setMask(RegionOf(*form_.Region()));
+    setMask(ClientRegion(form_));
   } else {
     clearMask();
   }
@@ -252,7 +259,7 @@ QImage FormWindow::Render() {
   image.fill(Qt::transparent);
   if (EmptyRegion(form_)) return image;
   QPainter painter(&image);
-  if (form_.Region()) painter.setClipRegion(RegionOf(*form_.Region()));
+  if (form_.Region()) painter.setClipRegion(ClientRegion(form_));
   render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
   painter.end();
   return image;
@@ -264,11 +271,10 @@ QImage FormWindow::RenderWindow(bool active) {
   image.fill(Qt::transparent);
   const TForm::TFrameSize frame = form_.FrameSize();
   QPainter painter(&image);
-  // A shaped window shows its client area inside the shape only.
-  if (!form_.Region()) {
-    PaintWindowFrame(painter, image.rect(), frame, form_.BorderStyle(), ToQString(form_.Caption()),
-                     windowIcon(), active);
-  }
+  // A shaped window shows its frame too inside the shape only.
+  if (form_.Region()) painter.setClipRegion(RegionOf(*form_.Region()));
+  PaintWindowFrame(painter, image.rect(), frame, form_.BorderStyle(), ToQString(form_.Caption()), windowIcon(),
+                   active);
   painter.drawImage(frame.border, frame.border + frame.caption, Render());
   painter.end();
   return image;
