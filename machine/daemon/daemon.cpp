@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "machine/daemon/power.h"
 #include "machine/daemon/session.h"
 #include "machine/daemon/state.h"
 #include "platform/machine.h"
@@ -150,7 +151,7 @@ int Daemon::Run(std::string* error) {
     const auto now = std::chrono::steady_clock::now();
     {
       std::lock_guard lock(state.mutex);
-      if (state.clients > 0 || !state.running.empty() || !clients.empty()) lastBusy = now;
+      if (state.clients > 0 || !state.running.empty() || !clients.empty() || state.powerBusy) lastBusy = now;
     }
     if (now - lastBusy >= options_.idleExit) break;
   }
@@ -166,6 +167,7 @@ int Daemon::Run(std::string* error) {
   }
   for (auto& client : clients) shutdown(client.socket, SHUT_RDWR);
   for (auto& client : clients) client.thread.join();
+  JoinPowerThread(state);
   for (const auto& [pid, process] : state.running) {
     if (process->pidfd >= 0) close(process->pidfd);
   }

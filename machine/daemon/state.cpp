@@ -2,6 +2,15 @@
 
 namespace kvdaemon {
 
+State::~State() {
+  {
+    std::lock_guard lock(mutex);
+    stopping = true;
+  }
+  changed.notify_all();
+  if (powerThread.joinable()) powerThread.join();
+}
+
 uint32_t State::AddHandle(uint64_t client, std::shared_ptr<Object> object) {
   auto& table = handles[client];
   uint32_t number = 1;

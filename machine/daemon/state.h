@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "machine/daemon/audio.h"
 #include "machine/daemon/devices.h"
@@ -90,6 +91,12 @@ struct Window {
 };
 
 struct State {
+  State() = default;
+  // Ends and joins a power sequence still under way.
+  ~State();
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
   std::mutex mutex;
   std::condition_variable changed;      // notified whenever an object may have become signaled
   int clients = 0;                      // open connections
@@ -121,8 +128,14 @@ struct State {
   std::map<uint64_t, ParkedCall*> parkedSenders;
   int wakeFd = -1;  // written to make the server loop look at `running` again
   bool stopping = false;
-  DeviceTree devices;  // the device stack; see Devices()
-  AudioState audio;    // capture devices and their endpoints (audio*.cpp)
+  // Restarts, shutdowns and the boot after a crash run one at a time on a
+  // thread of their own (power.cpp), joined as the daemon ends.
+  std::thread powerThread;
+  bool powerBusy = false;
+  uint64_t powerStarted = 0;   // sequences begun
+  uint64_t powerFinished = 0;  // the last one that has ended
+  DeviceTree devices;          // the device stack; see Devices()
+  AudioState audio;            // capture devices and their endpoints (audio*.cpp)
 
   // All of these expect `mutex` held.
   uint32_t AddHandle(uint64_t client, std::shared_ptr<Object> object);
