@@ -79,7 +79,8 @@ BOOL ExitWindowsEx(UINT flags, DWORD reason);
 namespace platform {
 
 // Restarts the machine without asking about privileges (`kvmachine reboot`);
-// returns once done: ERROR_SUCCESS or the error of reaching the daemon.
+// returns once done and the Run entries' programs have begun (connected to
+// the machine, or ended): ERROR_SUCCESS or the error of reaching the daemon.
 DWORD RestartMachine();
 
 // Ends every program and service of the machine (`kvmachine shutdown`);

@@ -18,6 +18,10 @@ constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Ru
 // Windows lets an automatic service take this long to leave start-pending
 // (ServicesPipeTimeout), machine time.
 constexpr double kServiceStartMs = 30000;
+// Real time a Run entry's program has to connect to the machine (or end)
+// before the logon counts it started anyway: a program that never asks the
+// machine for anything shows no other sign of having begun.
+constexpr auto kRunEntryStartWait = std::chrono::seconds(5);
 
 std::vector<std::wstring> SubkeyNames(HKEY key) {
   std::vector<std::wstring> names;
@@ -37,6 +41,13 @@ bool AwaitStarted(State& state, Lock& lock, const std::string& name) {
   return state.changed.wait_for(lock, limit, [&] {
     const ServiceRuntime& runtime = Runtime(state, name);
     return state.stopping || runtime.status[1] != SERVICE_START_PENDING || !runtime.process;
+  });
+}
+
+// A started program has begun once it has connected to the machine, or ended.
+bool AllBegun(const State& state, const std::vector<std::shared_ptr<Object>>& processes) {
+  return std::all_of(processes.begin(), processes.end(), [&](const std::shared_ptr<Object>& process) {
+    return process->exited || state.connections.count(static_cast<uint64_t>(process->pid));
   });
 }
 
@@ -68,12 +79,13 @@ void StartAutomaticServices(State& state, Lock& lock, const char* phase) {
   RegCloseKey(services);
 }
 
-void RunLogonEntries(State& state, const char* phase) {
+void RunLogonEntries(State& state, Lock& lock, const char* phase) {
   HKEY run = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_READ | KEY_WOW64_32KEY, &run) != ERROR_SUCCESS) {
     PowerTrace(phase, "no Run entries");
     return;
   }
+  std::vector<std::shared_ptr<Object>> started;
   for (DWORD index = 0; !state.stopping; ++index) {
     WCHAR name[16384];
     DWORD nameSize = 16384;
@@ -91,10 +103,16 @@ void RunLogonEntries(State& state, const char* phase) {
     line.resize(line.find(L'\0') == std::wstring::npos ? line.size() : line.find(L'\0'));
     std::shared_ptr<Object> process;
     const uint32_t error = StartMachineProgram(state, {line, "", false}, &process);
+    if (!error) started.push_back(process);
     PowerTrace(phase, "Run entry " + base::WideToUtf8(name) + ": " + base::WideToUtf8(line) +
                           (error ? " failed (error " + std::to_string(error) + ")" : ""));
   }
   RegCloseKey(run);
+  // They start side by side, as Explorer starts them; the logon is over once all have begun.
+  if (!state.changed.wait_for(lock, kRunEntryStartWait,
+                              [&] { return state.stopping || AllBegun(state, started); }))
+    PowerTrace(phase,
+               "Run entries still starting after " + std::to_string(kRunEntryStartWait.count()) + " s");
 }
 
 }  // namespace kvdaemon

@@ -56,7 +56,7 @@ void Restart(State& state, Lock& lock, bool forced) {
   // Every device node stops and starts again, loading the drivers its settings now name.
   RestartAllDevices(state);
   StartAutomaticServices(state, lock, "restart");
-  RunLogonEntries(state, "restart");
+  RunLogonEntries(state, lock, "restart");
   PowerTrace("restart", "done");
 }
 

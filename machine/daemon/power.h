@@ -35,9 +35,10 @@ void EndSession(State& state, Lock& lock, const char* phase, bool forced);
 
 // The starting machine (boot.cpp): every automatic service, each given
 // its time to report running; then the user's logon, every command line of
-// HKLM's Run key (32-bit view), not elevated. Expect `lock` held.
+// HKLM's Run key (32-bit view), not elevated, waiting until their programs
+// have begun (connected to the machine, or ended). Expect `lock` held.
 void StartAutomaticServices(State& state, Lock& lock, const char* phase);
-void RunLogonEntries(State& state, const char* phase);
+void RunLogonEntries(State& state, Lock& lock, const char* phase);
 
 // Ends the power sequence under way (`state.stopping` is set) and joins its
 // thread. Called without the lock as the daemon ends.

@@ -42,7 +42,10 @@ void State::ReleaseOwnedBy(uint64_t client, const std::shared_ptr<Object>& objec
   changed.notify_all();
 }
 
-void State::Connected(uint64_t client) { ++connections[client]; }
+void State::Connected(uint64_t client) {
+  ++connections[client];
+  changed.notify_all();
+}
 
 void State::Disconnected(uint64_t client) {
   const auto count = connections.find(client);

@@ -143,6 +143,7 @@ struct State {
   std::shared_ptr<Object> FindNamed(const std::string& name);
   // Counts a connection of `client`; the one closing ends the process when
   // it was its last: its handles go and the mutexes it owned are released.
+  // Wakes those waiting for a process to connect.
   void Connected(uint64_t client);
   void Disconnected(uint64_t client);
   // Drops the process's handles, windows and message queues and releases

@@ -61,9 +61,9 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
 //                   sent, ERROR_SERVICE_NOT_ACTIVE once the service stopped
 //   SetServiceStatus string service name, status
 //   Restart         u32 flags (kRestart*) → (nothing), once the machine has
-//                   restarted, or with kRestartAnswerAtOnce once the restart
-//                   has begun; a caller the daemon started ends with the
-//                   session
+//                   restarted and the Run entries' programs have started, or
+//                   with kRestartAnswerAtOnce once the restart has begun; a
+//                   caller the daemon started ends with the session
 //   ShutDown        (nothing) → (nothing), once every program and service
 //                   has ended; a caller the daemon started ends with them
 //   RegisterWindowMessage string name → u32 message number

@@ -94,6 +94,25 @@ TEST_F(PowerTest, ABrokenRunEntryIsTracedAndTheRestartGoesOn) {
   EXPECT_NE(log.find("restart: Run entry Works: C:\\Tools\\print_args.exe\n"), std::string::npos) << log;
 }
 
+// The logon is over once each Run entry's program has begun, having
+// connected to the machine or ended: the trace print_args writes, slow to
+// start, just before it first asks the machine for anything is in the log by
+// the time the reboot returns.
+TEST_F(PowerTest, RebootReturnsOnceTheRunEntriesHaveBegun) {
+  for (const wchar_t* name : {L"First", L"Second"})
+    AddRunEntry(KEY_WOW64_32KEY, name,
+                std::wstring(L"C:\\Tools\\print_args.exe --pause 5000 --trace --signal ") + name);
+  const ToolResult result = RunKvmachineOn(machine_.Root(), {"reboot"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::string log = DebugLog();
+  for (const char* name : {"First", "Second"})
+    EXPECT_NE(
+        log.find(std::string("print_args: C:\\Tools\\print_args.exe --pause 5000 --trace --signal ") + name),
+        std::string::npos)
+        << log;
+  EXPECT_EQ(log.find("Run entries still starting"), std::string::npos) << log;
+}
+
 TEST_F(PowerTest, OnlyAnElevatedProcessCanEnableTheShutdownPrivilege) {
   unsetenv("KV_ELEVATED");
   EXPECT_EQ(EnableShutdown(), ERROR_NOT_ALL_ASSIGNED);
