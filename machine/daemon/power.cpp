@@ -2,9 +2,9 @@
 // reboot` ask for it: the session ends (end_session.cpp), the services stop,
 // the devices restart, the automatic services start and the user's logon
 // runs the Run entries (boot.cpp). `kvmachine shutdown` does the first two
-// only. One sequence runs at a time, on a thread of its own, so that a
-// restart goes on after its caller has been answered. Each step leaves one
-// line in debug.log.
+// only; the boot after a crash the last two. One sequence runs at a time, on
+// a thread of its own, so that a restart goes on after its caller has been
+// answered. Each step leaves one line in debug.log.
 #include "machine/daemon/power.h"
 
 #include <signal.h>
@@ -67,6 +67,13 @@ void ShutDown(State& state, Lock& lock) {
   PowerTrace("shutdown", "done");
 }
 
+void Boot(State& state, Lock& lock) {
+  PowerTrace("boot", "begins");
+  StartAutomaticServices(state, lock, "boot");
+  RunLogonEntries(state, lock, "boot");
+  PowerTrace("boot", "done");
+}
+
 // Begins `sequence` on the power thread once the one under way has ended;
 // its number, or 0 when the daemon stops first.
 uint64_t Begin(State& state, Lock& lock, Sequence sequence) {
@@ -124,6 +131,11 @@ std::vector<std::shared_ptr<Object>> ServiceProcesses(State& state) {
   for (const auto& [name, runtime] : state.services)
     if (runtime.process && !runtime.process->exited) processes.push_back(runtime.process);
   return processes;
+}
+
+void BootAfterCrash(State& state) {
+  Lock lock(state.mutex);
+  Begin(state, lock, Boot);
 }
 
 void JoinPowerThread(State& state) {

@@ -1,6 +1,6 @@
-// The machine's power inside the daemon: restarts and shutdowns run one at
-// a time on a thread of their own, and each begins by ending the interactive
-// session as Windows ends it.
+// The machine's power inside the daemon: restarts, shutdowns and the boot
+// after a crash run one at a time on a thread of their own, and each begins
+// by ending the interactive session as Windows ends it.
 #pragma once
 
 #include <chrono>
@@ -15,8 +15,8 @@ namespace kvdaemon {
 
 using Lock = std::unique_lock<std::mutex>;
 
-// "kvmachined: <phase>: <line>" in the debug log; `phase` is "restart" or
-// "shutdown".
+// "kvmachined: <phase>: <line>" in the debug log; `phase` is "restart",
+// "shutdown" or "boot".
 void PowerTrace(const char* phase, const std::string& line);
 
 // Kills those of `processes` that still run.
@@ -39,6 +39,10 @@ void EndSession(State& state, Lock& lock, const char* phase, bool forced);
 // have begun (connected to the machine, or ended). Expect `lock` held.
 void StartAutomaticServices(State& state, Lock& lock, const char* phase);
 void RunLogonEntries(State& state, Lock& lock, const char* phase);
+
+// The machine starts afresh after a crash: the automatic services, then the
+// logon. Runs on the power thread; the daemon calls it as it starts.
+void BootAfterCrash(State& state);
 
 // Ends the power sequence under way (`state.stopping` is set) and joins its
 // thread. Called without the lock as the daemon ends.

@@ -18,6 +18,7 @@
 
 #include "machine/daemon/audio.h"
 #include "machine/daemon/devices.h"
+#include "machine/daemon/spawn.h"
 #include "platform/daemon/device_stops.h"
 
 namespace kvdaemon {
@@ -128,6 +129,9 @@ struct State {
   std::map<uint64_t, ParkedCall*> parkedSenders;
   int wakeFd = -1;  // written to make the server loop look at `running` again
   bool stopping = false;
+  // Starts the machine's programs tied to the daemon; nullptr in a daemon
+  // state hosted by a test, whose programs are not tied.
+  Spawner* spawner = nullptr;
   // Restarts, shutdowns and the boot after a crash run one at a time on a
   // thread of their own (power.cpp), joined as the daemon ends.
   std::thread powerThread;
@@ -137,7 +141,14 @@ struct State {
   DeviceTree devices;          // the device stack; see Devices()
   AudioState audio;            // capture devices and their endpoints (audio*.cpp)
 
+  // Spawns a program of the machine (through `spawner` when there is one);
+  // needs no lock.
+  uint32_t Spawn(const SpawnRequest& request, pid_t* pid);
+
   // All of these expect `mutex` held.
+  // Takes a spawned process in: the server loop watches and reaps it, and
+  // it is recorded in run/ until then.
+  std::shared_ptr<Object> AdoptProcess(pid_t pid);
   uint32_t AddHandle(uint64_t client, std::shared_ptr<Object> object);
   std::shared_ptr<Object> Find(uint64_t client, uint32_t handle);
   std::shared_ptr<Object> FindNamed(const std::string& name);
