@@ -1,6 +1,15 @@
 #include "machine/daemon/state.h"
 
+#include <random>
+
 namespace kvdaemon {
+
+uint64_t NewBootId() {
+  std::random_device device;
+  uint64_t id = 0;
+  while (id == 0) id = (static_cast<uint64_t>(device()) << 32) | device();
+  return id;
+}
 
 State::~State() {
   {

@@ -91,6 +91,9 @@ struct Window {
   uint64_t zOrder = 0;  // higher is nearer the top
 };
 
+// A random id for a daemon's boot, never 0.
+uint64_t NewBootId();
+
 struct State {
   State() = default;
   // Ends and joins a power sequence still under way.
@@ -129,6 +132,9 @@ struct State {
   std::map<uint64_t, ParkedCall*> parkedSenders;
   int wakeFd = -1;  // written to make the server loop look at `running` again
   bool stopping = false;
+  // Said in every hello: a process talks to the daemon of one boot only, as
+  // a program does not outlive its machine's kernel.
+  const uint64_t bootId = NewBootId();
   // Starts the machine's programs tied to the daemon; nullptr in a daemon
   // state hosted by a test, whose programs are not tied.
   Spawner* spawner = nullptr;

@@ -32,7 +32,9 @@ constexpr uint16_t kOneWayRequest = 0x8000;
 constexpr uint32_t kMaxFrameSize = 1u << 20;
 
 // X(name): every request kind, in wire order. Payloads (requests → replies):
-//   Hello           u32 version, u32 pid → string refusal text (on error)
+//   Hello           u32 version, u32 pid → i64 boot id of this daemon (a
+//                   process talks to the daemon of one boot only), or
+//                   string refusal text (on error)
 //   CreateProcess   string host path, string image path, string command line,
 //                   string Windows cwd, string host cwd, u32 elevated,
 //                   u32 argument count + strings, u32 environment count +
