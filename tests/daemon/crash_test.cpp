@@ -35,6 +35,8 @@ bool Eventually(Done done) {
 
 class CrashTest : public PowerTest {
  protected:
+  CrashTest() : PowerTest(FastSpec(kSessionTimeScale)) {}
+
   // Kills the machine's one daemon as a crash would.
   void KillDaemon() {
     const auto daemons = DaemonsOf(machine_.Root());

@@ -9,7 +9,10 @@
 namespace test {
 namespace {
 
-using EndSessionTest = PowerTest;
+class EndSessionTest : public PowerTest {
+ protected:
+  EndSessionTest() : PowerTest(FastSpec(kSessionTimeScale)) {}
+};
 
 constexpr char kCarefulEnd[] =
     "WM_QUERYENDSESSION lParam=0x0\nWM_ENDSESSION wParam=1 lParam=0x0\nWM_DESTROY\n";
@@ -24,7 +27,7 @@ struct EndCase {
   const char* logged;      // a line of the debug log, or nullptr
 };
 
-class EndSessionCases : public PowerTest, public testing::WithParamInterface<EndCase> {
+class EndSessionCases : public EndSessionTest, public testing::WithParamInterface<EndCase> {
  protected:
   // Ends the session as `how` does; the phase name its debug lines carry.
   std::string End(How how) {

@@ -16,9 +16,14 @@
 
 namespace test {
 
+// A machine clock for the tests whose programs must answer the end of the
+// session within its time-outs, as they do when they pump: a tenth of real
+// time gives them 500 ms and more even on a busy host.
+inline constexpr double kSessionTimeScale = 10 * kFastTimeScale;
+
 class PowerTest : public ServiceTest {
  protected:
-  PowerTest() {
+  explicit PowerTest(const platform::MachineSpec& spec = FastSpec()) : ServiceTest(spec) {
     for (const char* program : {"window_app", "forms_app"})
       std::filesystem::copy_file(std::filesystem::path(KV_BIN_DIR) / program,
                                  machine_.DriveC() / "Tools" / (std::string(program) + ".exe"));
