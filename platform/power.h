@@ -2,9 +2,10 @@
 // elevated process holds SeShutdownPrivilege; like every privilege it starts
 // disabled, and ExitWindowsEx restarts the machine only once the process has
 // enabled it through its token. The restart itself is kvmachined's: the
-// session's processes end (the caller among them when the machine started
-// it), the services stop and the automatic ones start again, and the Run
-// entries of HKLM run as at the user's logon.
+// session ends as Windows ends it (every top-level window is asked
+// WM_QUERYENDSESSION, then told WM_ENDSESSION; what has not ended within
+// Windows' time-outs is killed), the services stop and the automatic ones
+// start again, and the Run entries of HKLM run as at the user's logon.
 #pragma once
 
 #include "platform/win_types.h"
@@ -65,16 +66,21 @@ BOOL AdjustTokenPrivileges(HANDLE token, BOOL disableAllPrivileges, PTOKEN_PRIVI
                            DWORD bufferLength, PTOKEN_PRIVILEGES previousState, PDWORD returnLength);
 
 // EWX_REBOOT (with EWX_FORCE or EWX_FORCEIFHUNG) restarts the machine:
-// ERROR_PRIVILEGE_NOT_HELD unless the shutdown privilege is enabled. A caller
-// the machine started ends with its session; another gets TRUE once the
-// machine has restarted. Log off, shut down and power off are not supported
-// (ERROR_NOT_SUPPORTED): the machine has no powered-off state.
+// ERROR_PRIVILEGE_NOT_HELD unless the shutdown privilege is enabled. As on
+// Windows it returns TRUE once the restart has begun; the caller's windows
+// then get the end of the session like every other, and a caller the machine
+// started ends with it. Under EWX_FORCE the messages carry
+// ENDSESSION_CRITICAL. A window answering FALSE does not stop a restart:
+// nobody sits at the machine to cancel it. Log off, shut down and power off
+// are not supported (ERROR_NOT_SUPPORTED): the machine has no powered-off
+// state.
 BOOL ExitWindowsEx(UINT flags, DWORD reason);
 
 namespace platform {
 
 // Restarts the machine without asking about privileges (`kvmachine reboot`);
-// returns once done: ERROR_SUCCESS or the error of reaching the daemon.
+// returns once done and the Run entries' programs have begun (connected to
+// the machine, or ended): ERROR_SUCCESS or the error of reaching the daemon.
 DWORD RestartMachine();
 
 // Ends every program and service of the machine (`kvmachine shutdown`);

@@ -53,7 +53,9 @@ inline const HWND HWND_BROADCAST = reinterpret_cast<HWND>(0xFFFF);
 constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_QUERYENDSESSION = 0x0011;
 constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_ENDSESSION = 0x0016;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_CONTEXTMENU = 0x007B;
 // Mouse messages, as windows and notification-area icons get them.
@@ -86,6 +88,10 @@ constexpr int SW_FORCEMINIMIZE = 11;
 // GetWindow's command and the SetWindowLongPtrW index this session keeps.
 constexpr UINT GW_OWNER = 4;
 constexpr int GWLP_HWNDPARENT = -8;
+
+// lParam of WM_QUERYENDSESSION and WM_ENDSESSION: 0 for a restart or
+// shutdown, this flag added when it is forced (EWX_FORCE).
+constexpr LPARAM ENDSESSION_CRITICAL = 0x40000000;
 
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
@@ -149,6 +155,7 @@ BOOL GetMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax);
 BOOL PeekMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
 LRESULT DispatchMessageW(const MSG* message);
 void PostQuitMessage(int exitCode);
+// WM_CLOSE destroys the window; WM_QUERYENDSESSION agrees (TRUE).
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 namespace platform {

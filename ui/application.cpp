@@ -1,7 +1,10 @@
 #include "ui/application.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <future>
 
 #include "base/text.h"
@@ -49,7 +52,19 @@ TApplication::~TApplication() {
     std::lock_guard lock(mutex_);
     closed_ = true;
   }
-  // Forms go first (newest first) so their OnDestroy still sees the application.
+  // Forms go first so their OnDestroy still sees the application.
+  DestroyForms();
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    dropped.swap(posted_);
+  }
+  dropped.clear();  // unblocks senders waiting for these
+  session_.reset();
+  if (current == this) current = nullptr;
+}
+
+void TApplication::DestroyForms() {
   while (!forms_.empty()) {
     TForm* form = forms_.back();
     if (form->Owner()) {
@@ -59,14 +74,12 @@ TApplication::~TApplication() {
       delete form;
     }
   }
-  std::deque<std::function<void()>> dropped;
-  {
-    std::lock_guard lock(mutex_);
-    dropped.swap(posted_);
-  }
-  dropped.clear();  // unblocks senders waiting for these
-  session_.reset();
-  if (current == this) current = nullptr;
+}
+
+void TApplication::EndSession() {
+  DestroyForms();
+  std::fflush(nullptr);
+  _exit(0);
 }
 
 void TApplication::SetTitle(std::wstring title) {

@@ -75,6 +75,11 @@ class TApplication : public TComponent {
   void HandleMessage(uint64_t maxMilliseconds = 50);
   void Minimize();
   void Restore();
+  // The session ends (WM_ENDSESSION): as the VCL halts then, the forms are
+  // destroyed newest first (OnDestroy runs, their windows get WM_DESTROY)
+  // and the process exits at once with code 0, so nothing below on the stack
+  // (a modal loop, a message box) runs again with its forms gone.
+  [[noreturn]] void EndSession();
 
   bool IsGuiThread() const { return std::this_thread::get_id() == guiThread_; }
   // Any thread: runs `task` on the GUI thread later.
@@ -116,6 +121,8 @@ class TApplication : public TComponent {
   friend class TForm;
   void RegisterForm(TForm* form) { forms_.push_back(form); }
   void RemoveForm(TForm* form);
+  // Newest first.
+  void DestroyForms();
   bool RunPosted();
   bool RunDueTimers();
   uint64_t MillisecondsToNextTimer() const;

@@ -267,6 +267,12 @@ void TForm::WndProc(TMessage& message) {
     Close();
     return;
   }
+  // A form agrees to the end of the session (there is no CloseQuery to ask);
+  // the application window's WM_ENDSESSION ends the program.
+  if (message.Msg == WM_QUERYENDSESSION) {
+    message.Result = TRUE;
+    return;
+  }
   if (message.Msg == WM_SYSCOMMAND) {
     const WPARAM command = message.WParam & 0xFFF0;
     if (command == SC_MINIMIZE) {

@@ -142,8 +142,9 @@ class TForm : public TWinControl {
   void ControlChanged(TControl& control, TChange change);
 
  protected:
-  // The window procedure: WM_CLOSE closes the form, WM_SYSCOMMAND minimises,
-  // restores or starts a drag move; everything else is left to DefaultHandler.
+  // The window procedure: WM_CLOSE closes the form, WM_QUERYENDSESSION
+  // agrees, WM_SYSCOMMAND minimises, restores or starts a drag move;
+  // everything else is left to DefaultHandler.
   virtual void WndProc(TMessage& message);
   virtual void DefaultHandler(TMessage& message);
 

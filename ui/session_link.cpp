@@ -90,6 +90,9 @@ LRESULT SessionLink::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     if (current->app_.MainWindowMessage(m)) return m.Result;
     // The application window closes the application by closing its main form.
     if (message == WM_CLOSE && current->app_.MainForm()) current->app_.MainForm()->Close();
+    // The session may end: the forms have no CloseQuery to ask, so it agrees.
+    if (message == WM_QUERYENDSESSION) return TRUE;
+    if (message == WM_ENDSESSION && wParam) current->app_.EndSession();
     return 0;
   }
   const auto form = current->forms_.find(window);

@@ -11,6 +11,10 @@
 // sends to its own windows, broadcasts included, call the window procedure
 // directly, and sent messages from other processes are answered on the GUI
 // thread within one poll interval.
+//
+// The end of the session reaches the application window as it reaches a VCL
+// application's: WM_QUERYENDSESSION agrees, WM_ENDSESSION ends the
+// application (TApplication::EndSession).
 #pragma once
 
 #include <map>

@@ -18,8 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "base/text.h"
+#include "machine/daemon/power.h"
+#include "machine/daemon/process_records.h"
 #include "machine/daemon/session.h"
+#include "machine/daemon/spawn.h"
 #include "machine/daemon/state.h"
+#include "platform/debug_output.h"
 #include "platform/machine.h"
 
 namespace fs = std::filesystem;
@@ -89,9 +94,32 @@ void Reap(State& state, const std::vector<pollfd>& polled) {
                                                   : 128 + static_cast<uint32_t>(WTERMSIG(status));
     if (process.pidfd >= 0) close(process.pidfd);
     process.pidfd = -1;
+    ForgetProcess(state.machineRoot + "/run", process.pid);
     state.EndProcess(static_cast<uint64_t>(process.pid));
     entry = state.running.erase(entry);
     state.changed.notify_all();
+  }
+}
+
+// A daemon that finds the last one's mark was not ended cleanly: its
+// machine crashed. What it left running ends, and the machine boots afresh.
+void RecoverFromCrash(State& state, const std::string& runFolder) {
+  const int leftovers = EndLeftoverProcesses(runFolder);
+  OutputDebugStringW(base::Utf8ToWide("kvmachined: the machine had crashed (its kvmachined ended without "
+                                      "shutting down; " +
+                                      std::to_string(leftovers) +
+                                      " programs left running ended); it starts afresh")
+                         .c_str());
+  BootAfterCrash(state);
+}
+
+// The programs still running as the daemon ends have been killed with the
+// spawner's thread; they are reaped here, as nobody else will.
+void ReapKilled(State& state) {
+  for (const auto& [pid, process] : state.running) {
+    if (process->pidfd >= 0) close(process->pidfd);
+    waitpid(pid, nullptr, 0);
+    ForgetProcess(state.machineRoot + "/run", pid);
   }
 }
 
@@ -113,6 +141,10 @@ int Daemon::Run(std::string* error) {
   if (listenFd < 0) return 1;
   const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   state.wakeFd = wakeFd;
+  auto spawner = std::make_unique<Spawner>();
+  state.spawner = spawner.get();
+  const std::string runFolder = machine->RunDir().string();
+  if (MarkDaemonRunning(runFolder)) RecoverFromCrash(state, runFolder);
 
   std::list<ClientThread> clients;
   auto lastBusy = std::chrono::steady_clock::now();
@@ -152,7 +184,7 @@ int Daemon::Run(std::string* error) {
     const auto now = std::chrono::steady_clock::now();
     {
       std::lock_guard lock(state.mutex);
-      if (state.clients > 0 || !state.running.empty() || !clients.empty()) lastBusy = now;
+      if (state.clients > 0 || !state.running.empty() || !clients.empty() || state.powerBusy) lastBusy = now;
     }
     if (now - lastBusy >= options_.idleExit) break;
   }
@@ -168,10 +200,13 @@ int Daemon::Run(std::string* error) {
   }
   for (auto& client : clients) shutdown(client.socket, SHUT_RDWR);
   for (auto& client : clients) client.thread.join();
-  for (const auto& [pid, process] : state.running) {
-    if (process->pidfd >= 0) close(process->pidfd);
-  }
+  JoinPowerThread(state);
+  // The machine's programs end with their kernel.
+  state.spawner = nullptr;
+  spawner.reset();
+  ReapKilled(state);
   close(wakeFd);
+  ClearDaemonMark(runFolder);
   return 0;
 }
 

@@ -2,6 +2,12 @@
 // on a thread of its own, reaps the processes it spawned, and ends when no
 // client and no process has been left for the idle time. Tests host it
 // in-process on a thread.
+//
+// The daemon is the machine's kernel: the programs it starts end with it,
+// and while it runs it keeps a mark in run/. A daemon that finds the mark of
+// one that did not end cleanly knows the machine crashed: it ends what that
+// one left running (recorded in run/processes/) and boots the machine
+// afresh, as a PC starts after a crash.
 #pragma once
 
 #include <atomic>

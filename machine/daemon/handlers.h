@@ -4,6 +4,8 @@
 // The dispatch table is built from the same list.
 #pragma once
 
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "machine/daemon/state.h"
@@ -34,6 +36,14 @@ bool HungUp(int socket);
 
 // Writes a reply frame: the status, then the payload.
 bool SendReply(int socket, uint32_t status, const platform::daemon::Writer& payload);
+
+// Sends `message` to `window` as the system does, from no thread of the
+// session: the answer, or nullopt when the window went or its thread did not
+// answer within `milliseconds` of machine time. Expects `lock` held on the
+// state's mutex; lets it go while waiting.
+std::optional<int64_t> SendSystemMessage(State& state, std::unique_lock<std::mutex>& lock, uint32_t window,
+                                         uint32_t message, int64_t wParam, int64_t lParam,
+                                         uint32_t milliseconds);
 
 // The client's object behind `handle` when it is of `kind`; otherwise nullptr
 // with the call's status set to ERROR_INVALID_HANDLE.

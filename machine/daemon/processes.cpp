@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "machine/daemon/handlers.h"
+#include "machine/daemon/process_records.h"
 #include "machine/daemon/spawn.h"
 
 namespace kvdaemon {
@@ -22,6 +23,22 @@ constexpr uint32_t kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
 constexpr uint32_t kStillActive = 259;
 
 }  // namespace
+
+uint32_t State::Spawn(const SpawnRequest& request, pid_t* pid) {
+  return spawner ? spawner->Spawn(request, pid) : SpawnProgram(request, pid, false);
+}
+
+std::shared_ptr<Object> State::AdoptProcess(pid_t pid) {
+  auto process = std::make_shared<Object>(ObjectKind::Process);
+  process->pid = pid;
+  process->pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  running[pid] = process;
+  RecordProcess(machineRoot + "/run", pid);
+  const uint64_t one = 1;
+  const ssize_t written = write(wakeFd, &one, sizeof(one));  // the loop also looks on its next tick
+  (void)written;
+  return process;
+}
 
 void HandleCreateProcess(Call& call) {
   Reader& in = call.request;
@@ -54,20 +71,13 @@ void HandleCreateProcess(Call& call) {
   spawn.hostFolder = hostFolder;
   spawn.stdio = call.fds;
   pid_t pid = 0;
-  if (const uint32_t error = SpawnProgram(spawn, &pid)) {
+  if (const uint32_t error = call.state.Spawn(spawn, &pid)) {
     call.status = error;
     return;
   }
-  auto process = std::make_shared<Object>(ObjectKind::Process);
-  process->pid = pid;
-  process->pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   std::lock_guard lock(call.state.mutex);
-  call.state.running[pid] = process;
+  const auto process = call.state.AdoptProcess(pid);
   call.reply.U32(call.state.AddHandle(call.client, process)).U32(static_cast<uint32_t>(pid));
-  const uint64_t one = 1;
-  const ssize_t written =
-      write(call.state.wakeFd, &one, sizeof(one));  // the loop also looks on its next tick
-  (void)written;
 }
 
 void HandleGetExitCode(Call& call) {

@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -133,14 +132,8 @@ uint32_t StartMachineProgram(State& state, const MachineProgram& program, std::s
       program.elevated,  program.serviceName};
   spawn.hostFolder = hostFolder->string();
   pid_t pid = 0;
-  if (const uint32_t error = SpawnProgram(spawn, &pid)) return error;
-  *process = std::make_shared<Object>(ObjectKind::Process);
-  (*process)->pid = pid;
-  (*process)->pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  state.running[pid] = *process;
-  const uint64_t one = 1;
-  const ssize_t written = write(state.wakeFd, &one, sizeof(one));  // let the loop reap it
-  (void)written;
+  if (const uint32_t error = state.Spawn(spawn, &pid)) return error;
+  *process = state.AdoptProcess(pid);
   return 0;
 }
 

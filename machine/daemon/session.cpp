@@ -79,6 +79,7 @@ void HandleHello(Call& call) {
     call.client = pid;
     std::lock_guard lock(call.state.mutex);
     call.state.Connected(pid);
+    call.reply.I64(static_cast<int64_t>(call.state.bootId));
     return;
   }
   call.status = kRevisionMismatch;

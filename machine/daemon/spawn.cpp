@@ -1,7 +1,11 @@
 #include "machine/daemon/spawn.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -45,6 +49,12 @@ std::vector<std::string> ChildEnvironment(const SpawnRequest& request) {
   return environment;
 }
 
+// Points `fd` at `source`; a descriptor that already is `source` only loses its close-on-exec flag.
+bool Redirect(int source, int fd) {
+  if (source == fd) return fcntl(fd, F_SETFD, 0) == 0;
+  return dup2(source, fd) == fd;
+}
+
 }  // namespace
 
 bool IsIdentityVariable(const std::string& entry) {
@@ -54,25 +64,95 @@ bool IsIdentityVariable(const std::string& entry) {
   return false;
 }
 
-uint32_t SpawnProgram(const SpawnRequest& request, pid_t* pid) {
-  std::vector<std::string> argv{request.hostImage};
-  argv.insert(argv.end(), request.arguments.begin(), request.arguments.end());
+uint32_t SpawnProgram(const SpawnRequest& request, pid_t* pid, bool tied) {
+  std::vector<std::string> argvStrings{request.hostImage};
+  argvStrings.insert(argvStrings.end(), request.arguments.begin(), request.arguments.end());
   std::vector<std::string> environment = ChildEnvironment(request);
+  const std::vector<char*> argv = Pointers(argvStrings);
+  const std::vector<char*> envp = Pointers(environment);
+  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null < 0) return SpawnError(errno);
+  int stdio[3] = {null, null, null};
+  if (request.stdio) std::copy(request.stdio, request.stdio + 3, stdio);
+  const pid_t parent = getpid();
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  for (int fd = 0; fd < 3; ++fd) {
-    if (request.stdio) {
-      posix_spawn_file_actions_adddup2(&actions, request.stdio[fd], fd);
-    } else {
-      posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+  // vfork, as posix_spawn does: no copy of the daemon's memory and no fork
+  // handlers (the registry's would close its database). The child shares
+  // our memory until it execs, so it leaves its failure in `childError`;
+  // signals stay blocked so that no handler runs on the shared stack.
+  volatile int childError = 0;
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  const pid_t child = vfork();
+  if (child == 0) {
+    // A parent that died before the signal was asked for sends none: look.
+    if (tied && (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)) {
+      childError = ESRCH;
+      _exit(127);
     }
+    for (int fd = 0; fd < 3; ++fd) {
+      if (!Redirect(stdio[fd], fd)) {
+        childError = errno;
+        _exit(127);
+      }
+    }
+    if (chdir(request.hostFolder.c_str()) != 0) {
+      childError = errno;
+      _exit(127);
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    execve(request.hostImage.c_str(), argv.data(), envp.data());
+    childError = errno;
+    _exit(127);
   }
-  posix_spawn_file_actions_addchdir_np(&actions, request.hostFolder.c_str());
-  const int error = posix_spawn(pid, request.hostImage.c_str(), &actions, nullptr, Pointers(argv).data(),
-                                Pointers(environment).data());
-  posix_spawn_file_actions_destroy(&actions);
-  return error == 0 ? 0 : SpawnError(error);
+  const int forkError = errno;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  close(null);
+  if (child < 0) return SpawnError(forkError);
+  if (childError != 0) {
+    waitpid(child, nullptr, 0);
+    return SpawnError(childError);
+  }
+  *pid = child;
+  return 0;
+}
+
+Spawner::Spawner() : thread_([this] { Serve(); }) {}
+
+Spawner::~Spawner() {
+  {
+    std::lock_guard lock(mutex_);
+    ending_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+uint32_t Spawner::Spawn(const SpawnRequest& request, pid_t* pid) {
+  Job job{&request};
+  std::unique_lock lock(mutex_);
+  jobs_.push_back(&job);
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return job.done; });
+  if (job.error == 0) *pid = job.pid;
+  return job.error;
+}
+
+void Spawner::Serve() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return ending_ || !jobs_.empty(); });
+    if (jobs_.empty()) return;  // ending, and nobody waits
+    Job* job = jobs_.front();
+    jobs_.pop_front();
+    lock.unlock();
+    job->error = SpawnProgram(*job->request, &job->pid, true);
+    lock.lock();
+    job->done = true;
+    changed_.notify_all();
+  }
 }
 
 }  // namespace kvdaemon

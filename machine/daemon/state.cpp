@@ -1,6 +1,24 @@
 #include "machine/daemon/state.h"
 
+#include <random>
+
 namespace kvdaemon {
+
+uint64_t NewBootId() {
+  std::random_device device;
+  uint64_t id = 0;
+  while (id == 0) id = (static_cast<uint64_t>(device()) << 32) | device();
+  return id;
+}
+
+State::~State() {
+  {
+    std::lock_guard lock(mutex);
+    stopping = true;
+  }
+  changed.notify_all();
+  if (powerThread.joinable()) powerThread.join();
+}
 
 uint32_t State::AddHandle(uint64_t client, std::shared_ptr<Object> object) {
   auto& table = handles[client];
@@ -33,7 +51,10 @@ void State::ReleaseOwnedBy(uint64_t client, const std::shared_ptr<Object>& objec
   changed.notify_all();
 }
 
-void State::Connected(uint64_t client) { ++connections[client]; }
+void State::Connected(uint64_t client) {
+  ++connections[client];
+  changed.notify_all();
+}
 
 void State::Disconnected(uint64_t client) {
   const auto count = connections.find(client);

@@ -14,10 +14,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "machine/daemon/audio.h"
 #include "machine/daemon/devices.h"
+#include "machine/daemon/spawn.h"
 #include "platform/daemon/device_stops.h"
 
 namespace kvdaemon {
@@ -111,7 +113,16 @@ struct NotifyIcon {
   uint32_t version = 0;
 };
 
+// A random id for a daemon's boot, never 0.
+uint64_t NewBootId();
+
 struct State {
+  State() = default;
+  // Ends and joins a power sequence still under way.
+  ~State();
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
   std::mutex mutex;
   std::condition_variable changed;      // notified whenever an object may have become signaled
   int clients = 0;                      // open connections
@@ -148,15 +159,35 @@ struct State {
   int screenHeight = 1080;
   int wakeFd = -1;  // written to make the server loop look at `running` again
   bool stopping = false;
-  DeviceTree devices;  // the device stack; see Devices()
-  AudioState audio;    // capture devices and their endpoints (audio*.cpp)
+  // Said in every hello: a process talks to the daemon of one boot only, as
+  // a program does not outlive its machine's kernel.
+  const uint64_t bootId = NewBootId();
+  // Starts the machine's programs tied to the daemon; nullptr in a daemon
+  // state hosted by a test, whose programs are not tied.
+  Spawner* spawner = nullptr;
+  // Restarts, shutdowns and the boot after a crash run one at a time on a
+  // thread of their own (power.cpp), joined as the daemon ends.
+  std::thread powerThread;
+  bool powerBusy = false;
+  uint64_t powerStarted = 0;   // sequences begun
+  uint64_t powerFinished = 0;  // the last one that has ended
+  DeviceTree devices;          // the device stack; see Devices()
+  AudioState audio;            // capture devices and their endpoints (audio*.cpp)
+
+  // Spawns a program of the machine (through `spawner` when there is one);
+  // needs no lock.
+  uint32_t Spawn(const SpawnRequest& request, pid_t* pid);
 
   // All of these expect `mutex` held.
+  // Takes a spawned process in: the server loop watches and reaps it, and
+  // it is recorded in run/ until then.
+  std::shared_ptr<Object> AdoptProcess(pid_t pid);
   uint32_t AddHandle(uint64_t client, std::shared_ptr<Object> object);
   std::shared_ptr<Object> Find(uint64_t client, uint32_t handle);
   std::shared_ptr<Object> FindNamed(const std::string& name);
   // Counts a connection of `client`; the one closing ends the process when
   // it was its last: its handles go and the mutexes it owned are released.
+  // Wakes those waiting for a process to connect.
   void Connected(uint64_t client);
   void Disconnected(uint64_t client);
   // Drops the process's handles, windows and message queues and releases

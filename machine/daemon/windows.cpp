@@ -121,6 +121,20 @@ void AnswerSender(State& state, uint64_t sendId, int64_t result) {
 
 }  // namespace
 
+std::optional<int64_t> SendSystemMessage(State& state, std::unique_lock<std::mutex>& lock, uint32_t window,
+                                         uint32_t message, int64_t wParam, int64_t lParam,
+                                         uint32_t milliseconds) {
+  if (!state.windows.count(window)) return std::nullopt;
+  // No client waits: no socket to watch, nobody to hand the reply to.
+  platform::daemon::Reader nothing("");
+  Call system{state, 0, -1, nothing, nullptr, 0, 0, {}};
+  QueuedMessage queued;
+  queued.message = message;
+  queued.wParam = wParam;
+  queued.lParam = lParam;
+  return SendTo(system, lock, window, queued, Deadline(state, milliseconds), false);
+}
+
 void HandleRegisterWindowMessage(Call& call) {
   const std::string name = call.request.String();
   if (call.Malformed()) return;

@@ -1,8 +1,11 @@
 // kvmachine reboot|shutdown: restart the machine as Windows would restart it,
-// or end every program and service on it as switching it off would; both
-// return once done and are silent on success. After a shutdown the machine
-// keeps its files, registry and devices; programs started later find no
-// service running until the next reboot.
+// or end every program and service on it as switching it off would. Both end
+// the session as Windows does (each window is asked to end, the programs
+// close themselves, what does not answer in time is killed) and are silent
+// on success; reboot returns once the logon's Run entries have begun,
+// shutdown once everything has ended. After a shutdown the machine keeps its
+// files, registry and devices; programs started later find no service
+// running until the next reboot.
 #include "machine/kvmachine/commands.h"
 #include "platform/daemon/client.h"
 #include "platform/machine.h"

@@ -9,12 +9,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
 
+#include "platform/debug_output.h"
 #include "platform/machine.h"
 
 namespace fs = std::filesystem;
@@ -44,6 +46,17 @@ int anchor = -1;
 // Raised by Disconnect(); a thread holding a connection of an older one
 // drops it and reconnects.
 std::atomic<uint64_t> generation{1};
+
+// The daemon plays the machine's kernel, so a process talks to the daemon of
+// one boot only: the boot id its first hello got (0 before, and again after
+// Disconnect()). Once that daemon is gone the machine has crashed under the
+// process: it does not start or join another one.
+std::atomic<uint64_t> daemonBoot{0};
+std::atomic<bool> machineLost{false};
+constexpr char kMachineLost[] =
+    "kvmachined, the kernel of the machine this process ran on, has ended: the machine crashed";
+// The exit code of a program of the machine that ends with its crashed machine.
+constexpr int kEndedWithMachine = 255;
 
 // How long a client waits for a daemon it started to listen.
 constexpr auto kStartTimeout = std::chrono::seconds(5);
@@ -140,10 +153,31 @@ int ConnectOrStart(const Machine& machine) {
   return fd;
 }
 
-// Connects and says hello; -1 with lastError set.
+// Whether the machine started this process (it carries the identity the
+// daemon gives its programs), rather than a host tool or a test.
+bool StartedByMachine() { return std::getenv("KV_MACHINE") && std::getenv("KV_IMAGE_PATH"); }
+
+// The daemon of this process's boot is gone. A program of the machine ends
+// at once, as it would in a crash; anything else keeps running, its calls failing.
+void LoseMachine() {
+  machineLost = true;
+  lastError = kMachineLost;
+  if (!StartedByMachine()) return;
+  OutputDebugStringW(L"kvmachined has ended under this program: it ends with its machine");
+  std::fflush(nullptr);
+  _exit(kEndedWithMachine);
+}
+
+// Connects and says hello; -1 with lastError set. Only a process that has
+// not met a daemon yet may start one.
 int Hello(const Machine& machine) {
-  const int fd = ConnectOrStart(machine);
-  if (fd < 0) return -1;
+  const bool mayStart = daemonBoot == 0;
+  const int fd =
+      mayStart ? ConnectOrStart(machine) : TryConnect((machine.RunDir() / "kvmachined.sock").string());
+  if (fd < 0) {
+    if (!mayStart) lastError = kMachineLost;
+    return -1;
+  }
   Writer hello;
   hello.U16(static_cast<uint16_t>(Request::Hello)).U32(kProtocolVersion).U32(static_cast<uint32_t>(getpid()));
   std::string answer;
@@ -156,6 +190,13 @@ int Hello(const Machine& machine) {
   if (reader.U32() != ERROR_SUCCESS) {
     close(fd);
     lastError = reader.String();
+    return -1;
+  }
+  const auto boot = static_cast<uint64_t>(reader.I64());
+  uint64_t known = 0;
+  if (!daemonBoot.compare_exchange_strong(known, boot) && known != boot) {
+    close(fd);  // a daemon that started after ours died
+    lastError = kMachineLost;
     return -1;
   }
   lastError.clear();
@@ -175,6 +216,10 @@ bool EnsureConnected() {
   DropThreadConnection();
   static std::once_flag hookOnce;
   std::call_once(hookOnce, [] { OnMachineChange(Disconnect); });
+  if (machineLost) {
+    lastError = kMachineLost;
+    return false;
+  }
   const Machine* machine = CurrentMachine();
   if (!machine) {
     lastError = MachineLoadError();
@@ -183,8 +228,11 @@ bool EnsureConnected() {
   // A daemon ending while idle closes connections it had not yet served;
   // the second attempt starts a new one.
   int fd = Hello(*machine);
-  if (fd < 0 && lastError.find("during hello") != std::string::npos) fd = Hello(*machine);
-  if (fd < 0) return false;
+  if (fd < 0 && daemonBoot == 0 && lastError.find("during hello") != std::string::npos) fd = Hello(*machine);
+  if (fd < 0) {
+    if (lastError == kMachineLost) LoseMachine();
+    return false;
+  }
   std::lock_guard lock(anchorMutex);
   current.fd = fd;
   current.generation = now;
@@ -211,8 +259,7 @@ Reply Call(Request kind, const Writer& payload, const int* fds, int fdCount) {
       return reply;
     }
   }
-  // The next call reconnects; the process's handles live on while another
-  // of its connections is up.
+  // The process's handles live on while another of its connections is up.
   {
     std::lock_guard lock(anchorMutex);
     if (current.fd == anchor) {
@@ -223,7 +270,9 @@ Reply Call(Request kind, const Writer& payload, const int* fds, int fdCount) {
     }
   }
   DropThreadConnection();
-  lastError = "lost the connection to kvmachined";
+  // Reconnecting at once tells a dropped connection from a dead daemon,
+  // which a program of the machine does not outlive.
+  if (EnsureConnected()) lastError = "lost the connection to kvmachined";
   return {ERROR_INVALID_HANDLE, {}};
 }
 
@@ -244,6 +293,8 @@ std::string SocketPath() {
 void Disconnect() {
   std::lock_guard lock(anchorMutex);
   ++generation;
+  daemonBoot = 0;
+  machineLost = false;
   if (current.fd == anchor) current.fd = -1;
   DropThreadConnection();
   if (anchor >= 0) close(anchor);

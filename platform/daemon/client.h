@@ -8,6 +8,13 @@
 // no other; the daemon keys handles by process, and the process's first
 // connection stays open until Disconnect() or exit so its handles outlive the
 // thread that made them.
+//
+// The daemon plays the machine's kernel, so a process talks to the daemon of
+// one boot only (the hello says which). When a connection breaks and that
+// daemon no longer answers, the machine has crashed under the process: a
+// program the machine started ends at once (exit code 255); a host tool or a
+// test keeps running, every call failing with LastDaemonError() saying the
+// machine crashed, and starts no daemon until Disconnect().
 #pragma once
 
 #include <string>
@@ -37,8 +44,9 @@ std::string LastDaemonError();
 // The socket path of the current machine's daemon.
 std::string SocketPath();
 
-// Drops the process's connections (tests; a forked child must not share
-// them; on a machine change). Threads still in a request must not be running.
+// Drops the process's connections and forgets its daemon (tests; a forked
+// child must not share them; on a machine change): the next request may
+// start a daemon again. Threads still in a request must not be running.
 void Disconnect();
 
 }  // namespace platform::daemon

@@ -90,14 +90,18 @@ BOOL AdjustTokenPrivileges(HANDLE token, BOOL disableAllPrivileges, PTOKEN_PRIVI
 BOOL ExitWindowsEx(UINT flags, DWORD) {
   if ((flags & ~(EWX_FORCE | EWX_FORCEIFHUNG)) != EWX_REBOOT) return Fail(ERROR_NOT_SUPPORTED);
   if (!shutdownEnabled) return Fail(ERROR_PRIVILEGE_NOT_HELD);
-  const DWORD error = platform::RestartMachine();
+  uint32_t restart = platform::daemon::kRestartAnswerAtOnce;
+  if (flags & EWX_FORCE) restart |= platform::daemon::kRestartForced;
+  const DWORD error =
+      platform::daemon::Call(platform::daemon::Request::Restart, platform::daemon::Writer().U32(restart))
+          .status;
   SetLastError(error);
   return error == ERROR_SUCCESS;
 }
 
 namespace platform {
 
-DWORD RestartMachine() { return daemon::Call(daemon::Request::Restart, daemon::Writer()).status; }
+DWORD RestartMachine() { return daemon::Call(daemon::Request::Restart, daemon::Writer().U32(0)).status; }
 
 DWORD ShutDownMachine() { return daemon::Call(daemon::Request::ShutDown, daemon::Writer()).status; }
 

@@ -22,7 +22,7 @@
 namespace platform::daemon {
 
 // Raised whenever a request's payload or meaning changes.
-constexpr uint32_t kProtocolVersion = 11;
+constexpr uint32_t kProtocolVersion = 12;
 
 // Set in a request's kind: the client reads no reply, so the daemon sends
 // none. Only CloseHandle may carry it (a handle the client knows is open).
@@ -32,7 +32,9 @@ constexpr uint16_t kOneWayRequest = 0x8000;
 constexpr uint32_t kMaxFrameSize = 1u << 20;
 
 // X(name): every request kind, in wire order. Payloads (requests → replies):
-//   Hello           u32 version, u32 pid → string refusal text (on error)
+//   Hello           u32 version, u32 pid → i64 boot id of this daemon (a
+//                   process talks to the daemon of one boot only), or
+//                   string refusal text (on error)
 //   CreateProcess   string host path, string image path, string command line,
 //                   string Windows cwd, string host cwd, u32 elevated,
 //                   u32 argument count + strings, u32 environment count +
@@ -60,8 +62,10 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
 //   NextControl     string service name → u32 control; blocks until one is
 //                   sent, ERROR_SERVICE_NOT_ACTIVE once the service stopped
 //   SetServiceStatus string service name, status
-//   Restart         (nothing) → (nothing), once the machine has restarted;
-//                   a caller the daemon started ends with the session
+//   Restart         u32 flags (kRestart*) → (nothing), once the machine has
+//                   restarted and the Run entries' programs have started, or
+//                   with kRestartAnswerAtOnce once the restart has begun; a
+//                   caller the daemon started ends with the session
 //   ShutDown        (nothing) → (nothing), once every program and service
 //                   has ended; a caller the daemon started ends with them
 //   RegisterWindowMessage string name → u32 message number
@@ -159,6 +163,12 @@ constexpr uint32_t kWindowMinimized = 2;
 constexpr uint32_t kWindowMaximized = 4;
 constexpr uint32_t kWindowForeground = 8;
 constexpr uint32_t kWindowTopmost = 16;  // above every other window of the session
+
+// Restart's flags: forced as EWX_FORCE forces it (the session's windows
+// are told ENDSESSION_CRITICAL), and answered once begun, as ExitWindowsEx
+// returns.
+constexpr uint32_t kRestartForced = 1;
+constexpr uint32_t kRestartAnswerAtOnce = 2;
 
 enum class Request : uint16_t {
 #define KV_DAEMON_ENUM(name) name,

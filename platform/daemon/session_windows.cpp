@@ -228,7 +228,7 @@ void PostQuitMessage(int exitCode) {
 
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM) {
   if (message == WM_CLOSE) DestroyWindow(window);
-  return 0;
+  return message == WM_QUERYENDSESSION ? TRUE : 0;
 }
 
 BOOL SetWindowTextW(HWND window, LPCWSTR text) {

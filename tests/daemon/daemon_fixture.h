@@ -19,15 +19,15 @@
 
 namespace test {
 
-inline platform::MachineSpec FastSpec() {
+inline platform::MachineSpec FastSpec(double timeScale = test::kFastTimeScale) {
   auto spec = *platform::OsPreset("win10-x64");
-  spec.timeScale = test::kFastTimeScale;
+  spec.timeScale = timeScale;
   return spec;
 }
 
 class DaemonTest : public testing::Test {
  protected:
-  DaemonTest() : machine_(FastSpec()) {
+  explicit DaemonTest(const platform::MachineSpec& spec = FastSpec()) : machine_(spec) {
     setenv("KV_MACHINED_IDLE_MS", "200", 1);
     std::filesystem::create_directories(machine_.DriveC() / "Tools");
     std::filesystem::copy_file(std::filesystem::path(KV_BIN_DIR) / "print_args",

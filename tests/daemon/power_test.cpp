@@ -3,59 +3,12 @@
 // privilege that ExitWindowsEx demands.
 #include "platform/power.h"
 
-#include <cstdlib>
-
-#include "platform/process.h"
 #include "platform/sync.h"
-#include "tests/daemon/service_fixture.h"
+#include "tests/daemon/power_fixture.h"
 #include "tests/support/run_tool.h"
 
 namespace test {
 namespace {
-
-constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-
-class PowerTest : public ServiceTest {
- protected:
-  ~PowerTest() override {
-    AdjustTokenPrivileges(Token(), TRUE, nullptr, 0, nullptr, nullptr);  // privileges are per process
-    unsetenv("KV_ELEVATED");
-  }
-
-  void AddRunEntry(REGSAM view, const wchar_t* name, const std::wstring& commandLine) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr,
-                              &key, nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(commandLine.c_str()),
-                             static_cast<DWORD>((commandLine.size() + 1) * sizeof(WCHAR))),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
-  }
-
-  void SetStart(const wchar_t* name, DWORD start) { SetServiceDword(name, L"Start", start); }
-
-  static HANDLE Token() {
-    HANDLE token = nullptr;
-    EXPECT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token));
-    return token;
-  }
-
-  // Asks for the shutdown privilege as programs do; the last-error it left.
-  static DWORD EnableShutdown() {
-    TOKEN_PRIVILEGES privileges{1, {{{0, 0}, SE_PRIVILEGE_ENABLED}}};
-    EXPECT_TRUE(LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid));
-    EXPECT_TRUE(AdjustTokenPrivileges(Token(), FALSE, &privileges, 0, nullptr, nullptr));
-    return GetLastError();
-  }
-
-  void Stop(SC_HANDLE service) {
-    SERVICE_STATUS status{};
-    ControlService(service, SERVICE_CONTROL_STOP, &status);
-    EXPECT_EQ(WaitForState(service, SERVICE_STOPPED), SERVICE_STOPPED);
-    CloseServiceHandle(service);
-  }
-};
 
 TEST_F(PowerTest, RebootEndsTheSessionRestartsServicesAndRunsTheRunEntries) {
   const SC_HANDLE automatic = Create(L"AutoSvc");
@@ -96,10 +49,7 @@ TEST_F(PowerTest, RebootEndsTheSessionRestartsServicesAndRunsTheRunEntries) {
 }
 
 TEST_F(PowerTest, ShutdownEndsProgramsAndServicesAndStartsNothing) {
-  const SC_HANDLE automatic = Create(L"AutoSvc");
-  SetStart(L"AutoSvc", SERVICE_AUTO_START);
-  ASSERT_TRUE(StartServiceW(automatic, 0, nullptr)) << GetLastError();
-  ASSERT_EQ(WaitForState(automatic, SERVICE_RUNNING), SERVICE_RUNNING);
+  const SC_HANDLE automatic = StartAutomaticService(L"AutoSvc");
   AddRunEntry(KEY_WOW64_32KEY, L"Tool", L"C:\\Tools\\print_args.exe");
   const PROCESS_INFORMATION session = Start(L"--sleep 100000000");
 
@@ -144,6 +94,25 @@ TEST_F(PowerTest, ABrokenRunEntryIsTracedAndTheRestartGoesOn) {
   EXPECT_NE(log.find("restart: Run entry Works: C:\\Tools\\print_args.exe\n"), std::string::npos) << log;
 }
 
+// The logon is over once each Run entry's program has begun, having
+// connected to the machine or ended: the trace print_args writes, slow to
+// start, just before it first asks the machine for anything is in the log by
+// the time the reboot returns.
+TEST_F(PowerTest, RebootReturnsOnceTheRunEntriesHaveBegun) {
+  for (const wchar_t* name : {L"First", L"Second"})
+    AddRunEntry(KEY_WOW64_32KEY, name,
+                std::wstring(L"C:\\Tools\\print_args.exe --pause 5000 --trace --signal ") + name);
+  const ToolResult result = RunKvmachineOn(machine_.Root(), {"reboot"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::string log = DebugLog();
+  for (const char* name : {"First", "Second"})
+    EXPECT_NE(
+        log.find(std::string("print_args: C:\\Tools\\print_args.exe --pause 5000 --trace --signal ") + name),
+        std::string::npos)
+        << log;
+  EXPECT_EQ(log.find("Run entries still starting"), std::string::npos) << log;
+}
+
 TEST_F(PowerTest, OnlyAnElevatedProcessCanEnableTheShutdownPrivilege) {
   unsetenv("KV_ELEVATED");
   EXPECT_EQ(EnableShutdown(), ERROR_NOT_ALL_ASSIGNED);
@@ -157,8 +126,9 @@ TEST_F(PowerTest, OnlyAnElevatedProcessCanEnableTheShutdownPrivilege) {
   EXPECT_FALSE(ExitWindowsEx(EWX_SHUTDOWN | EWX_FORCE, 0));
   EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
   EXPECT_EQ(DebugLog().find("restart:"), std::string::npos);
+  // Returns once the restart has begun, as on Windows.
   EXPECT_TRUE(ExitWindowsEx(EWX_REBOOT | EWX_FORCEIFHUNG, SHTDN_REASON_MAJOR_SOFTWARE)) << GetLastError();
-  EXPECT_NE(DebugLog().find("restart: done"), std::string::npos);
+  EXPECT_TRUE(WaitForLog("restart: done"));
 }
 
 TEST_F(PowerTest, TokenCallsRefuseWhatWindowsRefuses) {

@@ -7,15 +7,13 @@
 #include <sys/un.h>
 
 #include <cstring>
-#include <fstream>
-#include <map>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include "machine/daemon/daemon.h"
 #include "platform/last_error.h"
 #include "tests/daemon/daemon_fixture.h"
+#include "tests/support/host_processes.h"
 #include "tests/support/run_tool.h"
 
 namespace test {
@@ -199,33 +197,6 @@ TEST_F(ProtocolTest, OtherProtocolVersionIsRefusedWithAFix) {
   EXPECT_TRUE(raw.Closed());
 }
 
-// Every kvmachined whose command line names this machine; not the daemon's
-// own children between their fork and exec, which still look like it.
-std::set<int> DaemonsOf(const std::filesystem::path& root) {
-  std::map<int, int> parents;
-  // Processes come and go while we look: a vanished one is simply skipped.
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
-       entry.increment(error)) {
-    // Not an istreambuf_iterator: a read of a process that just ended throws
-    // there, while a stream insertion only fails.
-    std::ifstream in(entry->path() / "cmdline", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string line = text.str();
-    if (line.find("kvmachined") != 0 || line.find(root.string()) == std::string::npos) continue;
-    std::ifstream stat(entry->path() / "stat");
-    int pid = 0, parent = 0;
-    std::string name, state;
-    if (stat >> pid >> name >> state >> parent) parents[pid] = parent;
-  }
-  std::set<int> pids;
-  for (const auto& [pid, parent] : parents) {
-    if (!parents.count(parent)) pids.insert(pid);
-  }
-  return pids;
-}
-
 TEST_F(ProtocolTest, ClientsStartingAtOnceStartOneDaemon) {
   // jthreads: should starting one fail, the others are joined, and the test
   // reports the failure instead of the runtime aborting the whole program.
@@ -238,15 +209,15 @@ TEST_F(ProtocolTest, ClientsStartingAtOnceStartOneDaemon) {
       succeeded += result.exitCode == 0;
     });
   }
-  std::set<int> seen;
+  std::set<pid_t> seen;
   while (succeeded < 4 && seen.size() < 2) {
-    for (int pid : DaemonsOf(machine_.Root())) seen.insert(pid);
+    for (pid_t pid : DaemonsOf(machine_.Root())) seen.insert(pid);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   runs.clear();
   EXPECT_EQ(succeeded, 4);
   std::string pids;
-  for (int pid : seen) pids += std::to_string(pid) + " ";
+  for (pid_t pid : seen) pids += std::to_string(pid) + " ";
   EXPECT_EQ(seen.size(), 1u) << "daemons: " << pids;
 }
 
@@ -269,6 +240,36 @@ TEST(HostedDaemonTest, ServesThenEndsWhenIdle) {
   server.join();
   EXPECT_EQ(result, 0) << error;
   EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+// The test hosting a daemon is no program of that machine: stopping the
+// daemon under its connection leaves it running, its calls failing (and
+// starting no daemon) until it lets go of the machine. A program the daemon
+// started ends with it.
+TEST(HostedDaemonTest, StoppingItEndsItsProgramsButNotTheHost) {
+  TestMachine machine(FastSpec());
+  std::filesystem::create_directories(machine.DriveC() / "Tools");
+  std::filesystem::copy_file(std::filesystem::path(KV_BIN_DIR) / "print_args",
+                             machine.DriveC() / "Tools/print_args.exe");
+  kvdaemon::Daemon daemon({machine.Root(), std::chrono::hours(1)});
+  std::string error;
+  std::thread server([&] { daemon.Run(&error); });
+  for (int i = 0; i < 200 && !std::filesystem::exists(machine.Root() / "run/kvmachined.sock"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  setenv("KV_MACHINED", "/nonexistent/kvmachined", 1);  // must not start another
+  std::wstring line = L"C:\\Tools\\print_args.exe --sleep 100000000";
+  PROCESS_INFORMATION program{};
+  ASSERT_TRUE(
+      CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &program))
+      << platform::daemon::LastDaemonError();
+  daemon.Stop();
+  server.join();
+  EXPECT_FALSE(HostProcessRuns(static_cast<pid_t>(program.dwProcessId)));
+  EXPECT_EQ(CreateMutexW(nullptr, FALSE, nullptr), nullptr);
+  EXPECT_NE(platform::daemon::LastDaemonError().find("the machine crashed"), std::string::npos)
+      << platform::daemon::LastDaemonError();
+  unsetenv("KV_MACHINED");
+  platform::daemon::Disconnect();
 }
 
 TEST(HostedDaemonTest, StopEndsItWithClientsConnected) {

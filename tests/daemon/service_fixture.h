@@ -15,7 +15,7 @@ namespace test {
 
 class ServiceTest : public DaemonTest {
  protected:
-  ServiceTest() {
+  explicit ServiceTest(const platform::MachineSpec& spec = FastSpec()) : DaemonTest(spec) {
     std::filesystem::create_directories(machine_.DriveC() / "Services");
     std::filesystem::copy_file(std::filesystem::path(KV_BIN_DIR) / "test_service",
                                machine_.DriveC() / "Services/test_service.exe");
