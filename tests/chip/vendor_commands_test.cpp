@@ -12,14 +12,14 @@
 
 namespace {
 
-using dllkv::VendorCommand;
-using dllkv::VendorStatus;
+using devicewire::VendorCommand;
+using devicewire::VendorStatus;
 using kvchip::Chip;
 using kvchip::Report;
 
 Report VendorReport(size_t length, uint8_t command, uint8_t chunk, const std::vector<uint8_t>& data = {}) {
   Report report(length, 0);
-  report[1] = dllkv::kVendorGroup;
+  report[1] = devicewire::kVendorGroup;
   report[2] = command;
   report[3] = chunk;
   std::copy_n(data.begin(), std::min(data.size(), length - 5), report.begin() + 5);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "devicewire/filter_requests.h"
 #include "platform/hid.h"
 #include "tests/devices/device_fixture.h"
 #include "tests/support/run_tool.h"
@@ -235,20 +236,25 @@ TEST_F(DirectDeviceTest, ControlRequestsWithShortBuffers) {
   ASSERT_NE(filter, INVALID_HANDLE_VALUE);
   DWORD words[2] = {1, 0};
   DWORD returned = 5;
-  EXPECT_FALSE(DeviceIoControl(filter, 0x00223190, words, 4, words, 8, &returned, nullptr));
+  EXPECT_FALSE(
+      DeviceIoControl(filter, devicewire::kFilterBeginRequest, words, 4, words, 8, &returned, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   EXPECT_EQ(returned, 0u);
-  EXPECT_FALSE(DeviceIoControl(filter, 0x00223028, words, 8, words, 4, &returned, nullptr));
+  EXPECT_FALSE(
+      DeviceIoControl(filter, devicewire::kFilterEndRequest, words, 8, words, 4, &returned, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
-  EXPECT_FALSE(DeviceIoControl(filter, 0x08232008, words, 2, nullptr, 0, &returned, nullptr));
+  EXPECT_FALSE(
+      DeviceIoControl(filter, devicewire::kFilterSetEffectMode, words, 2, nullptr, 0, &returned, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   EXPECT_FALSE(DeviceIoControl(filter, 0x00220000, words, 8, words, 8, &returned, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_FUNCTION);
-  EXPECT_FALSE(DeviceIoControl(filter, 0x08232008, nullptr, 4, nullptr, 0, &returned, nullptr));
+  EXPECT_FALSE(
+      DeviceIoControl(filter, devicewire::kFilterSetEffectMode, nullptr, 4, nullptr, 0, &returned, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   // A HID handle is no filter handle, and the other way round.
   const HANDLE hid = panel::OpenHidDevice(kVendor, kProduct);
-  EXPECT_FALSE(DeviceIoControl(hid, 0x08232008, words, 4, nullptr, 0, &returned, nullptr));
+  EXPECT_FALSE(
+      DeviceIoControl(hid, devicewire::kFilterSetEffectMode, words, 4, nullptr, 0, &returned, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   HIDD_ATTRIBUTES attributes{};
   EXPECT_FALSE(HidD_GetAttributes(filter, &attributes));
