@@ -18,36 +18,36 @@ Chip::Chip() : registers_(0x10000, 0) {
   for (int band = 0; band < kEqualizerBands; ++band) registers_[kEqualizerRegister + 2 * band + 1] = 0x04;
 }
 
-void Chip::OutputReport(const Report& report) {
+void Chip::OutputReport(Channel& channel, const Report& report) {
   if (devicewire::IsClearReport(report)) {
-    answer_.clear();
+    channel.answer.clear();
   } else if (const auto request = devicewire::ReadRegisterRequest(report)) {
-    Command(*request);
+    Command(channel, *request);
   } else if (const auto vendor = devicewire::ReadVendorReport(report)) {
-    VendorCommand(*vendor, report.size());
+    VendorCommand(channel, *vendor, report.size());
   }
 }
 
-void Chip::Command(const devicewire::RegisterRequest& request) {
+void Chip::Command(Channel& channel, const devicewire::RegisterRequest& request) {
   switch (request.command) {
     case RegisterCommand::Address:
-      selected_ = request.address;
-      answer_ = devicewire::RegisterAnswer(registers_[selected_]);
+      channel.selected = request.address;
+      channel.answer = devicewire::RegisterAnswer(registers_[channel.selected]);
       break;
     case RegisterCommand::WriteData:
-      WriteRegister(selected_, request.value);
+      WriteRegister(channel.selected, request.value);
       break;
     case RegisterCommand::GpioWrite:
       SetGpioOutputs(request.levels);
       break;
     case RegisterCommand::GpioRead:
-      answer_ = devicewire::GpioAnswer(GpioLevels());
+      channel.answer = devicewire::GpioAnswer(GpioLevels());
       break;
   }
 }
 
-Report Chip::InputReport(size_t length) const {
-  Report report = answer_;
+Report Channel::InputReport(size_t length) const {
+  Report report = answer;
   report.resize(length, 0);
   return report;
 }

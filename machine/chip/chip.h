@@ -3,11 +3,16 @@
 // and the button reports it raises when the ENC button changes.
 //
 // Output reports carry the register commands (devicewire/register_reports.h)
-// or the SDK library's own commands (devicewire/vendor_messages.h). The
-// device's input report is its last answer until another command or the
-// clear report (which zeroes it) replaces it. Unknown commands and reports
-// too short to carry one are ignored, as the hardware does; a report is only
-// refused by the transport (wrong length, device gone).
+// or the SDK library's own commands (devicewire/vendor_messages.h). Unknown
+// commands and reports too short to carry one are ignored, as the hardware
+// does; a report is only refused by the transport (wrong length, device gone).
+//
+// A HID device answers the request that asked, so each open handle talks to
+// the chip over a Channel of its own: the register its address report
+// selected, the answer its input reports show (the last one, until another
+// command or the clear report replaces it) and a library command still
+// arriving in chunks. Registers, GPIO, EEPROM and LEDs are the chip's,
+// shared by every handle.
 #pragma once
 
 #include <cstdint>
@@ -28,14 +33,23 @@ namespace kvchip {
 using devicewire::kGpioPins;
 using devicewire::Report;
 
+// One open handle's side of the exchanges with the chip.
+struct Channel {
+  uint16_t selected = 0;
+  Report answer;  // empty after the clear report
+  VendorChannel vendor;
+
+  // The input report the handle reads: its answer cut or zero-padded to `length`.
+  Report InputReport(size_t length) const;
+};
+
 class Chip {
  public:
   Chip();
 
-  // Takes one output report (any length of at least 2; missing bytes read as 0).
-  void OutputReport(const Report& report);
-  // The current input report cut or zero-padded to `length`.
-  Report InputReport(size_t length) const;
+  // Takes one output report sent over `channel` (any length; missing bytes
+  // read as 0).
+  void OutputReport(Channel& channel, const Report& report);
 
   uint8_t Register(uint16_t address) const { return registers_[address]; }
   void WriteRegister(uint16_t address, uint8_t value);
@@ -70,15 +84,13 @@ class Chip {
 
  private:
   static constexpr uint16_t kPinMask = (1u << kGpioPins) - 1;
-  void Command(const devicewire::RegisterRequest& request);
+  void Command(Channel& channel, const devicewire::RegisterRequest& request);
   // The SDK library's own commands (lighting, I2C, modes) arrive here.
-  void VendorCommand(const devicewire::VendorReport& report, size_t length);
+  void VendorCommand(Channel& channel, const devicewire::VendorReport& report, size_t length);
   VendorAnswer RunVendorCommand(uint8_t command, std::span<const uint8_t> payload);
 
   std::vector<uint8_t> registers_;
   std::map<uint16_t, uint8_t> written_;
-  uint16_t selected_ = 0;
-  Report answer_;
   uint16_t gpioOutputs_ = 0;
   uint16_t gpioInputs_ = 0;  // pins configured as inputs
   bool encPressed_ = false;
@@ -86,7 +98,6 @@ class Chip {
   Eeprom eeprom_;
   LedController leds_;
   SdkState sdk_;
-  VendorChannel vendor_;
 };
 
 }  // namespace kvchip

@@ -159,23 +159,24 @@ VendorAnswer Lighting(SdkState& sdk, VendorCommand command, std::span<const uint
 
 }  // namespace
 
-void Chip::VendorCommand(const devicewire::VendorReport& report, size_t length) {
+void Chip::VendorCommand(Channel& channel, const devicewire::VendorReport& report, size_t length) {
+  VendorChannel& vendor = channel.vendor;
   if (report.command == static_cast<uint8_t>(VendorCommand::FetchChunk)) {
-    answer_ = vendor_.Chunk(report.chunk, length);
+    channel.answer = vendor.Chunk(report.chunk, length);
     return;
   }
   uint8_t command = 0;
   std::vector<uint8_t> payload;
-  switch (vendor_.Take(report, &command, &payload)) {
+  switch (vendor.Take(report, &command, &payload)) {
     case VendorChannel::Progress::More:
       return;
     case VendorChannel::Progress::Whole:
-      vendor_.SetAnswer(command, RunVendorCommand(command, payload));
+      vendor.SetAnswer(command, RunVendorCommand(command, payload));
       break;
     case VendorChannel::Progress::Broken:
       break;
   }
-  answer_ = vendor_.Chunk(0, length);
+  channel.answer = vendor.Chunk(0, length);
 }
 
 VendorAnswer Chip::RunVendorCommand(uint8_t command, std::span<const uint8_t> payload) {

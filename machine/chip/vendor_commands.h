@@ -58,7 +58,7 @@ struct VendorAnswer {
   std::vector<uint8_t> bytes;
 };
 
-// Reassembles a command from its chunks and cuts the answer into chunks.
+// Reassembles a command from one handle's chunks and cuts its answer into chunks.
 class VendorChannel {
  public:
   enum class Progress { More, Whole, Broken };

@@ -35,7 +35,8 @@ TEST(WireFormatsTest, ReportsCarryTheirFieldsWhereTheDeviceReadsThem) {
       {"answer chunk 1 of nine bytes",
        VendorAnswerReport(8, 0x40, 1, VendorStatus::Done, std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}),
        {0, 0x7A, 0x40, 1, 0, 4, 5, 6}},
-      {"answer past its end", VendorAnswerReport(8, 0x49, 0, VendorStatus::NoData, {}),
+      {"answer past its end",
+       VendorAnswerReport(8, 0x49, 0, VendorStatus::NoData, {}),
        {0, 0x7A, 0x49, 0, 4, 0, 0, 0}},
   };
   for (const BuiltReport& c : cases) EXPECT_EQ(c.built, c.expected) << c.name;

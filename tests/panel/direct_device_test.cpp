@@ -56,6 +56,30 @@ TEST_F(DirectDeviceTest, RegisterWriteShowsInDumpAndReadsBack) {
   EXPECT_EQ(dump.find("register 0x0000"), std::string::npos) << "only written registers are listed";
 }
 
+// Each open HID handle has its own exchange with the chip, and the dump
+// shows it: the register it selected and the head of the answer it reads
+// next; a closed handle's line goes.
+TEST_F(DirectDeviceTest, DumpShowsEachOpenHandlesExchange) {
+  const HANDLE panel = panel::OpenHidDevice(kVendor, kProduct);
+  const HANDLE other = panel::OpenHidDevice(kVendor, kProduct);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(other, nullptr);
+  BYTE value = 0;
+  ASSERT_EQ(panel::ReadDeviceRegister(panel, 0x0001, &value), 0);
+  BYTE levels[panel::kGpioPinCount] = {};
+  ASSERT_EQ(panel::ReadGpioPins(other, levels), 0);
+  ASSERT_EQ(panel::ClearCommandReport(other), 0);
+  BYTE buffer[65] = {};
+  ASSERT_TRUE(HidD_GetInputReport(panel, buffer, 65));
+  EXPECT_EQ(buffer[2], 0x1F) << "the other handle's clear left this one's answer";
+  const std::string dump = ToolDump();
+  EXPECT_NE(dump.find("selected 0x0001 answer 00 60 1F 00\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("selected 0x0000 answer none\n"), std::string::npos) << dump;
+  CloseHandle(other);
+  CloseHandle(panel);
+  EXPECT_EQ(ToolDump().find("hid handle"), std::string::npos);
+}
+
 // The attributes and capabilities come with the open and are answered from
 // there until a device stops; a closed handle is gone at the daemon too.
 TEST_F(DirectDeviceTest, HidQueriesFollowTheDeviceAfterTheOpen) {
