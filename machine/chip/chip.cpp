@@ -3,19 +3,12 @@
 namespace kvchip {
 namespace {
 
-constexpr uint8_t kCommandGroup = 0x60;
-constexpr uint8_t kAddressCommand = 0x10;
-constexpr uint8_t kWriteCommand = 0x20;
-constexpr uint8_t kGpioReadCommand = 0x30;
-constexpr uint8_t kGpioWriteCommand = 0x3C;  // low two bits carry pins 8–9
-constexpr uint8_t kButtonReport = 0x01;
+using devicewire::RegisterCommand;
 
 // The power-on contents: chip id, then the equalizer flat (code 0x400 per band).
 constexpr uint16_t kChipIdRegister = 0x0000;
 constexpr uint16_t kEqualizerRegister = 0x0120;
 constexpr int kEqualizerBands = 5;
-
-uint8_t At(const Report& report, size_t index) { return index < report.size() ? report[index] : 0; }
 
 }  // namespace
 
@@ -25,37 +18,36 @@ Chip::Chip() : registers_(0x10000, 0) {
   for (int band = 0; band < kEqualizerBands; ++band) registers_[kEqualizerRegister + 2 * band + 1] = 0x04;
 }
 
-void Chip::OutputReport(const Report& report) {
-  bool allZero = true;
-  for (size_t i = 0; i < report.size() && i < 5; ++i) allZero &= report[i] == 0;
-  if (allZero) {
-    answer_.clear();
-  } else if (At(report, 1) == kCommandGroup) {
-    Command(report);
-  } else {
-    VendorCommand(report);
+void Chip::OutputReport(Channel& channel, const Report& report) {
+  if (devicewire::IsClearReport(report)) {
+    channel.answer.clear();
+  } else if (const auto request = devicewire::ReadRegisterRequest(report)) {
+    Command(channel, *request);
+  } else if (const auto vendor = devicewire::ReadVendorReport(report)) {
+    VendorCommand(channel, *vendor, report.size());
   }
 }
 
-void Chip::Command(const Report& report) {
-  const uint8_t command = At(report, 4);
-  if (command == kAddressCommand) {
-    selected_ = static_cast<uint16_t>(At(report, 2) | At(report, 3) << 8);
-    Answer(registers_[selected_], 0);
-  } else if (command == kWriteCommand) {
-    WriteRegister(selected_, At(report, 2));
-  } else if ((command & 0xFC) == kGpioWriteCommand) {
-    SetGpioOutputs(static_cast<uint16_t>(At(report, 2) | (command & 0x03) << 8));
-  } else if (command == kGpioReadCommand) {
-    const uint16_t levels = GpioLevels();
-    Answer(static_cast<uint8_t>(levels & 0xFF), static_cast<uint8_t>(levels >> 8));
+void Chip::Command(Channel& channel, const devicewire::RegisterRequest& request) {
+  switch (request.command) {
+    case RegisterCommand::Address:
+      channel.selected = request.address;
+      channel.answer = devicewire::RegisterAnswer(registers_[channel.selected]);
+      break;
+    case RegisterCommand::WriteData:
+      WriteRegister(channel.selected, request.value);
+      break;
+    case RegisterCommand::GpioWrite:
+      SetGpioOutputs(request.levels);
+      break;
+    case RegisterCommand::GpioRead:
+      channel.answer = devicewire::GpioAnswer(GpioLevels());
+      break;
   }
 }
 
-void Chip::Answer(uint8_t byte2, uint8_t byte3) { answer_ = Report{0, kCommandGroup, byte2, byte3}; }
-
-Report Chip::InputReport(size_t length) const {
-  Report report = answer_;
+Report Channel::InputReport(size_t length) const {
+  Report report = answer;
   report.resize(length, 0);
   return report;
 }
@@ -79,12 +71,10 @@ void Chip::SetGpioDirection(int pin, bool input) {
 void Chip::SetEncButton(bool pressed) {
   if (pressed == encPressed_) return;
   encPressed_ = pressed;
-  const uint16_t levels = GpioLevels();
-  buttonReports_.push_back({0, kButtonReport, static_cast<uint8_t>(levels & 0xFF),
-                            static_cast<uint8_t>(levels >> 8), static_cast<uint8_t>(pressed ? 1 : 0)});
+  buttonReports_.push_back(devicewire::MakeButtonReport(GpioLevels(), pressed));
 }
 
-std::optional<std::array<uint8_t, kButtonReportSize>> Chip::TakeButtonReport() {
+std::optional<devicewire::ButtonReport> Chip::TakeButtonReport() {
   if (buttonReports_.empty()) return std::nullopt;
   const auto report = buttonReports_.front();
   buttonReports_.pop_front();

@@ -12,8 +12,8 @@
 namespace kvchip {
 namespace {
 
-using dllkv::VendorCommand;
-using dllkv::VendorStatus;
+using devicewire::VendorCommand;
+using devicewire::VendorStatus;
 
 constexpr size_t kAudioPacketBytes = 234;
 constexpr size_t kAnswerBlock2 = 134;  // the packet's second answer block
@@ -55,7 +55,7 @@ VendorAnswer SetSwitch(std::span<const uint8_t> payload, size_t size, bool* on) 
 }
 
 VendorAnswer SetEncParameters(SdkState& sdk, std::span<const uint8_t> block) {
-  const int32_t strength = Read<int32_t>(block, dllkv::kEncStrengthOffset);
+  const int32_t strength = Read<int32_t>(block, devicewire::kEncStrengthOffset);
   if (strength < 0 || strength > kMaxEncStrength) return Refused();
   std::copy(block.begin(), block.begin() + sdk.encParameters.size(), sdk.encParameters.begin());
   sdk.encStrength = strength;
@@ -120,26 +120,27 @@ VendorAnswer Lighting(SdkState& sdk, VendorCommand command, std::span<const uint
   static constexpr size_t kSizes[] = {4, 6, 6, 3, 2};  // mode, colour, single colour, brightness, step
   const size_t index = static_cast<size_t>(command) - static_cast<size_t>(VendorCommand::LedMode);
   if (payload.size() != kSizes[index]) return Refused();
-  LightingState* lighting = payload[0] == dllkv::kHidSlaveController ? &sdk.slave
-                            : payload[0] == dllkv::kMasterController ? &sdk.master
-                                                                     : nullptr;
+  LightingState* lighting = payload[0] == devicewire::kHidSlaveController ? &sdk.slave
+                            : payload[0] == devicewire::kMasterController ? &sdk.master
+                                                                          : nullptr;
   if (!lighting) return Refused();
   if (command == VendorCommand::LedStep) {
-    if (payload[1] < 1 || payload[1] > dllkv::kPaletteSlots) return Refused();
+    if (payload[1] < 1 || payload[1] > devicewire::kPaletteSlots) return Refused();
     lighting->paletteSize = payload[1];
     return Done();
   }
   const uint8_t led = payload[1];
-  if (led > dllkv::kLedCount) return Refused();
+  if (led > devicewire::kLedCount) return Refused();
   auto rgb = [&](size_t at) {
     return uint32_t{payload[at]} << 16 | uint32_t{payload[at + 1]} << 8 | payload[at + 2];
   };
   const uint8_t value = payload[2];
-  if (command == VendorCommand::LedColor && (value < 1 || value > dllkv::kPaletteSlots)) return Refused();
-  if ((command == VendorCommand::LedMode || command == VendorCommand::LedSingleColor) &&
-      value >= dllkv::kLedModes)
+  if (command == VendorCommand::LedColor && (value < 1 || value > devicewire::kPaletteSlots))
     return Refused();
-  for (int n = 0; n < dllkv::kLedCount; ++n) {
+  if ((command == VendorCommand::LedMode || command == VendorCommand::LedSingleColor) &&
+      value >= devicewire::kLedModes)
+    return Refused();
+  for (int n = 0; n < devicewire::kLedCount; ++n) {
     if (led != 0 && led != n + 1) continue;
     LedState& state = lighting->leds[n];
     if (command == VendorCommand::LedMode) {
@@ -158,57 +159,57 @@ VendorAnswer Lighting(SdkState& sdk, VendorCommand command, std::span<const uint
 
 }  // namespace
 
-void Chip::VendorCommand(const Report& report) {
-  if (report.size() < dllkv::kMinimumReportBytes || report[1] != dllkv::kVendorGroup) return;
-  if (report[2] == static_cast<uint8_t>(dllkv::VendorCommand::FetchChunk)) {
-    answer_ = vendor_.Chunk(report[3], report.size());
+void Chip::VendorCommand(Channel& channel, const devicewire::VendorReport& report, size_t length) {
+  VendorChannel& vendor = channel.vendor;
+  if (report.command == static_cast<uint8_t>(VendorCommand::FetchChunk)) {
+    channel.answer = vendor.Chunk(report.chunk, length);
     return;
   }
   uint8_t command = 0;
   std::vector<uint8_t> payload;
-  switch (vendor_.Take(report, &command, &payload)) {
+  switch (vendor.Take(report, &command, &payload)) {
     case VendorChannel::Progress::More:
       return;
     case VendorChannel::Progress::Whole:
-      vendor_.SetAnswer(command, RunVendorCommand(command, payload));
+      vendor.SetAnswer(command, RunVendorCommand(command, payload));
       break;
     case VendorChannel::Progress::Broken:
       break;
   }
-  answer_ = vendor_.Chunk(0, report.size());
+  channel.answer = vendor.Chunk(0, length);
 }
 
 VendorAnswer Chip::RunVendorCommand(uint8_t command, std::span<const uint8_t> payload) {
-  switch (static_cast<dllkv::VendorCommand>(command)) {
-    case dllkv::VendorCommand::Ping:
+  switch (static_cast<devicewire::VendorCommand>(command)) {
+    case devicewire::VendorCommand::Ping:
       return Done();
-    case dllkv::VendorCommand::AudioCommand:
+    case devicewire::VendorCommand::AudioCommand:
       return AudioCommand(sdk_, payload);
-    case dllkv::VendorCommand::EncParameters:
+    case devicewire::VendorCommand::EncParameters:
       return payload.size() == sdk_.encParameters.size() ? SetEncParameters(sdk_, payload) : Refused();
-    case dllkv::VendorCommand::Virtual7ch1OnOff:
+    case devicewire::VendorCommand::Virtual7ch1OnOff:
       return SetSwitch(payload, 4, &sdk_.virtual71On);
-    case dllkv::VendorCommand::Virtual7ch1Block:
+    case devicewire::VendorCommand::Virtual7ch1Block:
       return SpeakerBlock(sdk_, payload);
-    case dllkv::VendorCommand::Virtual7ch1Scalar:
+    case devicewire::VendorCommand::Virtual7ch1Scalar:
       if (payload.size() != 4 || !std::isfinite(Read<float>(payload, 0))) return Refused();
       sdk_.virtual71Scalar = Read<float>(payload, 0);
       return Done();
-    case dllkv::VendorCommand::EqConfig:
+    case devicewire::VendorCommand::EqConfig:
       sdk_.eqConfigured = true;
       return Done();
-    case dllkv::VendorCommand::EqQuery:
+    case devicewire::VendorCommand::EqQuery:
       return Done({static_cast<uint8_t>(sdk_.eqOn)});
-    case dllkv::VendorCommand::EqOnOff:
+    case devicewire::VendorCommand::EqOnOff:
       return SetSwitch(payload, 1, &sdk_.eqOn);
-    case dllkv::VendorCommand::D3Config:
+    case devicewire::VendorCommand::D3Config:
       sdk_.d3Configured = true;
       return Done();
-    case dllkv::VendorCommand::D3Query:
+    case devicewire::VendorCommand::D3Query:
       return Done({static_cast<uint8_t>(sdk_.d3On)});
-    case dllkv::VendorCommand::D3OnOff:
+    case devicewire::VendorCommand::D3OnOff:
       return SetSwitch(payload, 1, &sdk_.d3On);
-    case dllkv::VendorCommand::I2cRead: {
+    case devicewire::VendorCommand::I2cRead: {
       if (payload.size() != 4) return Refused();
       const size_t count = payload[2] | payload[3] << 8;
       std::vector<uint8_t> bytes;
@@ -221,44 +222,43 @@ VendorAnswer Chip::RunVendorCommand(uint8_t command, std::span<const uint8_t> pa
       }
       return Done(std::move(bytes));
     }
-    case dllkv::VendorCommand::GpioMode:
+    case devicewire::VendorCommand::GpioMode:
       if (payload.size() != 2 || payload[0] >= kGpioPins || payload[1] > 1) return Refused();
       SetGpioDirection(payload[0], payload[1] == 0);
       return Done();
-    case dllkv::VendorCommand::ButtonReport: {
+    case devicewire::VendorCommand::ButtonReport: {
       const auto button = TakeButtonReport();
       if (!button) return {VendorStatus::NoData, {}};
       return Done(std::vector<uint8_t>(button->begin(), button->end()));
     }
-    case dllkv::VendorCommand::LedMode:
-    case dllkv::VendorCommand::LedColor:
-    case dllkv::VendorCommand::LedSingleColor:
-    case dllkv::VendorCommand::LedBrightness:
-    case dllkv::VendorCommand::LedStep:
-      return Lighting(sdk_, static_cast<dllkv::VendorCommand>(command), payload);
-    case dllkv::VendorCommand::FetchChunk:
+    case devicewire::VendorCommand::LedMode:
+    case devicewire::VendorCommand::LedColor:
+    case devicewire::VendorCommand::LedSingleColor:
+    case devicewire::VendorCommand::LedBrightness:
+    case devicewire::VendorCommand::LedStep:
+      return Lighting(sdk_, static_cast<devicewire::VendorCommand>(command), payload);
+    case devicewire::VendorCommand::FetchChunk:
       break;
   }
   return {VendorStatus::UnknownCommand, {}};
 }
 
-VendorChannel::Progress VendorChannel::Take(std::span<const uint8_t> report, uint8_t* command,
+VendorChannel::Progress VendorChannel::Take(const devicewire::VendorReport& report, uint8_t* command,
                                             std::vector<uint8_t>* payload) {
-  const uint8_t chunk = report[3];
-  if (chunk == 0) {
-    command_ = report[2];
+  if (report.chunk == 0) {
+    command_ = report.command;
     message_.clear();
-  } else if (report[2] != command_ || chunk != nextChunk_) {
+  } else if (report.command != command_ || report.chunk != nextChunk_) {
     message_.clear();
-    Refuse(report[2], VendorStatus::BadSequence);
+    Refuse(report.command, VendorStatus::BadSequence);
     return Progress::Broken;
   }
-  nextChunk_ = static_cast<uint8_t>(chunk + 1);
-  message_.insert(message_.end(), report.begin() + dllkv::kVendorHeaderBytes, report.end());
-  const size_t length = message_[0] | message_[1] << 8;
-  if (message_.size() < 2 + length) return Progress::More;
+  nextChunk_ = static_cast<uint8_t>(report.chunk + 1);
+  message_.insert(message_.end(), report.bytes.begin(), report.bytes.end());
+  const auto whole = devicewire::MessagePayload(message_);
+  if (!whole) return Progress::More;
   *command = command_;
-  payload->assign(message_.begin() + 2, message_.begin() + 2 + static_cast<ptrdiff_t>(length));
+  payload->assign(whole->begin(), whole->end());
   message_.clear();
   return Progress::Whole;
 }
@@ -268,20 +268,8 @@ void VendorChannel::SetAnswer(uint8_t command, VendorAnswer answer) {
   answer_ = std::move(answer);
 }
 
-std::vector<uint8_t> VendorChannel::Chunk(uint8_t chunk, size_t length) const {
-  std::vector<uint8_t> report(length, 0);
-  report[1] = dllkv::kVendorGroup;
-  report[2] = answerCommand_;
-  report[3] = chunk;
-  report[4] = static_cast<uint8_t>(answer_.status);
-  const size_t chunkBytes = length - dllkv::kVendorHeaderBytes;
-  const size_t offset = chunk * chunkBytes;
-  if (offset < answer_.bytes.size()) {
-    const size_t count = std::min(chunkBytes, answer_.bytes.size() - offset);
-    std::copy_n(answer_.bytes.begin() + static_cast<ptrdiff_t>(offset), count,
-                report.begin() + dllkv::kVendorHeaderBytes);
-  }
-  return report;
+Report VendorChannel::Chunk(uint8_t chunk, size_t length) const {
+  return devicewire::VendorAnswerReport(length, answerCommand_, chunk, answer_.status, answer_.bytes);
 }
 
 }  // namespace kvchip

@@ -1,5 +1,5 @@
-// What the SDK library's own commands set on the chip (payloads/sdk/
-// vendor_protocol.h carries them): the equalizer, 3D and virtual 7.1
+// What the SDK library's own commands set on the chip (devicewire/
+// vendor_messages.h carries them): the equalizer, 3D and virtual 7.1
 // switches, the speaker placement, ENC and VoiceMagic, and the two lighting
 // controllers; and the channel that reassembles the commands from output
 // reports and hands the answers out in input-report chunks.
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "payloads/sdk/vendor_protocol.h"
+#include "devicewire/vendor_messages.h"
 
 namespace kvchip {
 
@@ -19,13 +19,13 @@ struct LedState {
   uint8_t mode = 0;
   uint8_t speed = 0;
   uint8_t brightness = 0;
-  std::array<uint32_t, dllkv::kPaletteSlots> palette{};  // 0xRRGGBB
-  std::array<uint32_t, dllkv::kLedModes> modeColors{};   // the colour each mode shows
+  std::array<uint32_t, devicewire::kPaletteSlots> palette{};  // 0xRRGGBB
+  std::array<uint32_t, devicewire::kLedModes> modeColors{};   // the colour each mode shows
 };
 
 struct LightingState {
-  uint8_t paletteSize = dllkv::kPaletteSlots;
-  std::array<LedState, dllkv::kLedCount> leds;
+  uint8_t paletteSize = devicewire::kPaletteSlots;
+  std::array<LedState, devicewire::kLedCount> leds;
 };
 
 struct SdkState {
@@ -54,24 +54,24 @@ struct SdkState {
 
 // One command as the chip carries it out.
 struct VendorAnswer {
-  dllkv::VendorStatus status = dllkv::VendorStatus::Done;
+  devicewire::VendorStatus status = devicewire::VendorStatus::Done;
   std::vector<uint8_t> bytes;
 };
 
-// Reassembles a command from its chunks and cuts the answer into chunks.
+// Reassembles a command from one handle's chunks and cuts its answer into chunks.
 class VendorChannel {
  public:
   enum class Progress { More, Whole, Broken };
-  // Takes one output report of the vendor group (at least the header long).
-  // Whole: `command` and `payload` hold the message. Broken: a chunk out of
-  // order, answered with BadSequence.
-  Progress Take(std::span<const uint8_t> report, uint8_t* command, std::vector<uint8_t>* payload);
+  // Takes one output report of the vendor group. Whole: `command` and
+  // `payload` hold the message. Broken: a chunk out of order, answered with
+  // BadSequence.
+  Progress Take(const devicewire::VendorReport& report, uint8_t* command, std::vector<uint8_t>* payload);
   // The input report showing answer chunk `chunk` for a report length of
   // `length`.
-  std::vector<uint8_t> Chunk(uint8_t chunk, size_t length) const;
+  devicewire::Report Chunk(uint8_t chunk, size_t length) const;
   void SetAnswer(uint8_t command, VendorAnswer answer);
   // A broken message or unknown command: answered with `status`, no bytes.
-  void Refuse(uint8_t command, dllkv::VendorStatus status) { SetAnswer(command, {status, {}}); }
+  void Refuse(uint8_t command, devicewire::VendorStatus status) { SetAnswer(command, {status, {}}); }
 
  private:
   uint8_t command_ = 0;

@@ -2,6 +2,7 @@
 #include <sstream>
 
 #include "machine/daemon/device_dump.h"
+#include "machine/daemon/device_handles.h"
 
 namespace kvdaemon {
 namespace {
@@ -43,6 +44,27 @@ void DumpChip(std::ostream& out, const kvchip::Chip& chip) {
   for (std::string line; std::getline(sdk, line);) out << "  " << line << "\n";
 }
 
+// Each open handle on the device's HID interface: the register it selected
+// and the head of the answer it reads next (up to byte 4, where every answer
+// carries its fields), "none" after the clear report.
+void DumpChannels(std::ostream& out, const State& state, const PhysicalDevice& device) {
+  for (const DeviceNode& node : device.nodes) {
+    if (!node.hid || !node.started) continue;
+    const std::string name = DeviceHandleName(kHidHandle, node);
+    for (const auto& [process, table] : state.handles) {
+      for (const auto& [handle, object] : table) {
+        if (object->kind != ObjectKind::Device || object->name != name || !object->chipChannel) continue;
+        const kvchip::Channel& channel = *object->chipChannel;
+        out << "  hid handle " << handle << " of process " << process << " selected 0x"
+            << Hex(channel.selected, 4) << " answer";
+        for (size_t i = 0; i < channel.answer.size() && i < devicewire::kRegisterCommandBytes; ++i)
+          out << " " << Hex(channel.answer[i], 2);
+        out << (channel.answer.empty() ? " none\n" : "\n");
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::string DumpDevices(State& state) {
@@ -62,7 +84,9 @@ std::string DumpDevices(State& state) {
         DumpAudio(out, state, info);
       }
     }
-    if (device.chip) DumpChip(out, *device.chip);
+    if (!device.chip) continue;
+    DumpChip(out, *device.chip);
+    DumpChannels(out, state, device);
   }
   return out.str();
 }

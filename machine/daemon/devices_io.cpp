@@ -2,8 +2,11 @@
 // and from the chip) and KvFilt's device object (control requests). A handle
 // names the node and the start it was opened in; once the device stops, or
 // starts again, every request on it fails with ERROR_DEVICE_NOT_CONNECTED.
+// A HID handle carries its own channel to the chip: the reports it sends are
+// answered to it alone.
 #include <utility>
 
+#include "machine/daemon/device_handles.h"
 #include "machine/daemon/filter_driver.h"
 #include "machine/daemon/handlers.h"
 #include "platform/deviceio.h"
@@ -12,17 +15,11 @@
 namespace kvdaemon {
 namespace {
 
-constexpr char kHidHandle[] = "hid";
-constexpr char kFilterHandle[] = "filter";
-
 struct OpenDevice {
+  Object* object = nullptr;
   PhysicalDevice* device = nullptr;
   DeviceNode* node = nullptr;
 };
-
-std::string HandleName(const char* kind, const DeviceNode& node) {
-  return std::string(kind) + "\n" + node.instanceId + "\n" + std::to_string(node.generation);
-}
 
 // The device behind a handle of `kind`, still in the start it was opened in;
 // otherwise the call's status says why.
@@ -37,7 +34,7 @@ void WriteHidCaps(platform::daemon::Writer& reply, const HidFunction& hid) {
 OpenDevice Resolve(Call& call, uint32_t handle, const char* kind) {
   const auto object = Lookup(call, handle, ObjectKind::Device);
   if (!object) return {};
-  // "kind\ninstance id\ngeneration", as HandleName wrote it.
+  // "kind\ninstance id\ngeneration", as DeviceHandleName wrote it.
   const std::string& name = object->name;
   const size_t first = name.find('\n'), second = name.find('\n', first + 1);
   const std::string handleKind = name.substr(0, first);
@@ -48,6 +45,7 @@ OpenDevice Resolve(Call& call, uint32_t handle, const char* kind) {
     return {};
   }
   OpenDevice open;
+  open.object = object.get();
   open.node = FindNode(call.state, instanceId, &open.device);
   if (!open.node || !open.node->started || std::to_string(open.node->generation) != generation ||
       (kind == std::string(kFilterHandle) && !open.node->filter)) {
@@ -58,6 +56,10 @@ OpenDevice Resolve(Call& call, uint32_t handle, const char* kind) {
 }
 
 }  // namespace
+
+std::string DeviceHandleName(const char* kind, const DeviceNode& node) {
+  return std::string(kind) + "\n" + node.instanceId + "\n" + std::to_string(node.generation);
+}
 
 void HandleDeviceOpen(Call& call) {
   const std::string path = call.request.String();
@@ -81,8 +83,9 @@ void HandleDeviceOpen(Call& call) {
     return;
   }
   auto object = std::make_shared<Object>(ObjectKind::Device);
-  object->name = HandleName(kind, *node);
+  object->name = DeviceHandleName(kind, *node);
   object->access = access;
+  if (kind == kHidHandle) object->chipChannel.emplace();
   call.reply.U32(call.state.AddHandle(call.client, std::move(object)));
   // What the client will ask next, so it need not ask.
   call.reply.U32(kind == kHidHandle ? 1 : 0);
@@ -126,7 +129,8 @@ void HandleHidSetOutputReport(Call& call) {
     call.status = ERROR_GEN_FAILURE;
     return;
   }
-  if (open.device->chip) open.device->chip->OutputReport(kvchip::Report(report.begin(), report.end()));
+  if (open.device->chip)
+    open.device->chip->OutputReport(*open.object->chipChannel, kvchip::Report(report.begin(), report.end()));
   // The cable comes out right after this report has gone through.
   if (std::exchange(faults.unplugDuringNextExchange, false)) UnplugDevice(call.state, open.device->serial);
 }
@@ -142,8 +146,8 @@ void HandleHidGetInputReport(Call& call) {
     call.status = ERROR_INVALID_PARAMETER;
     return;
   }
-  const kvchip::Report report =
-      open.device->chip ? open.device->chip->InputReport(length) : kvchip::Report(length, 0);
+  // Only a chip answers, so another device's reports read all zero.
+  const kvchip::Report report = open.object->chipChannel->InputReport(length);
   call.reply.Bytes(std::string(report.begin(), report.end()));
 }
 

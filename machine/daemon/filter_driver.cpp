@@ -2,28 +2,18 @@
 
 #include <cstring>
 
+#include "devicewire/filter_requests.h"
 #include "platform/devices.h"
 
 namespace kvdaemon {
 namespace {
 
-constexpr uint32_t kBeginRequest = 0x00223190;
-constexpr uint32_t kEndRequest = 0x00223028;
-constexpr uint32_t kSetEffectMode = 0x08232008;
-constexpr uint32_t kSetEffectEnable = 0x08232000;
-constexpr uint16_t kRequestTag = 1;
-
-uint32_t Word(const std::string& bytes, size_t offset) {
-  uint32_t value = 0;
-  std::memcpy(&value, bytes.data() + offset, sizeof(value));
-  return value;
-}
-
-std::string Words(uint32_t first, uint32_t second) {
-  std::string bytes(8, '\0');
-  std::memcpy(bytes.data(), &first, 4);
-  std::memcpy(bytes.data() + 4, &second, 4);
-  return bytes;
+// The request's input as `Layout`, when it is long enough to hold one.
+template <typename Layout>
+bool ReadInput(const std::string& input, Layout* layout) {
+  if (input.size() < sizeof(Layout)) return false;
+  std::memcpy(layout, input.data(), sizeof(Layout));
+  return true;
 }
 
 }  // namespace
@@ -32,25 +22,26 @@ uint32_t FilterControl(FilterState& filter, uint32_t code, const std::string& in
                        std::string* output) {
   output->clear();
   switch (code) {
-    case kBeginRequest:
-    case kEndRequest: {
-      if (input.size() < 8 || outputCapacity < 8) return ERROR_INSUFFICIENT_BUFFER;
-      const uint32_t first = Word(input, 0);
-      if ((first & 0xFFFF) != kRequestTag) return ERROR_INVALID_PARAMETER;
-      if (code == kBeginRequest) {
+    case devicewire::kFilterBeginRequest:
+    case devicewire::kFilterEndRequest: {
+      devicewire::FilterWords words;
+      if (!ReadInput(input, &words) || outputCapacity < sizeof(words)) return ERROR_INSUFFICIENT_BUFFER;
+      if (!devicewire::IsTaggedRequest(words)) return ERROR_INVALID_PARAMETER;
+      if (code == devicewire::kFilterBeginRequest) {
         ++filter.begun;
       } else if (filter.begun > 0) {
         --filter.begun;
       }
-      *output = Words(first, filter.begun);
+      words.second = filter.begun;
+      output->assign(reinterpret_cast<const char*>(&words), sizeof(words));
       return ERROR_SUCCESS;
     }
-    case kSetEffectMode:
-    case kSetEffectEnable: {
-      if (input.size() < 4) return ERROR_INSUFFICIENT_BUFFER;
-      const uint32_t value = Word(input, 0);
-      if (code == kSetEffectEnable && value > 1) return ERROR_INVALID_PARAMETER;
-      (code == kSetEffectMode ? filter.effectMode : filter.effectEnable) = value;
+    case devicewire::kFilterSetEffectMode:
+    case devicewire::kFilterSetEffectEnable: {
+      devicewire::FilterValue value = 0;
+      if (!ReadInput(input, &value)) return ERROR_INSUFFICIENT_BUFFER;
+      if (code == devicewire::kFilterSetEffectEnable && value > 1) return ERROR_INVALID_PARAMETER;
+      (code == devicewire::kFilterSetEffectMode ? filter.effectMode : filter.effectEnable) = value;
       return ERROR_SUCCESS;
     }
     default:

@@ -52,6 +52,9 @@ struct Object {
   // ServiceManager, Service: the rights the handle was opened with; a
   // service's handle keeps its key name in `name`
   uint32_t access = 0;
+  // Device: a HID interface's own exchanges with the chip, since a device
+  // answers the handle that asked (devices_io.cpp)
+  std::optional<kvchip::Channel> chipChannel;
 };
 
 // What the service manager knows of a service that has been started.

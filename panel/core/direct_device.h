@@ -7,11 +7,12 @@
 
 #include <string>
 
+#include "devicewire/register_reports.h"
 #include "platform/win_types.h"
 
 namespace panel {
 
-constexpr int kGpioPinCount = 10;
+constexpr int kGpioPinCount = devicewire::kGpioPins;
 
 // "\\.\Class#UsbAudioExtension&VVVV&PPPP" of the device probed last; empty
 // before the first probe, when every filter request fails with 1.

@@ -1,17 +1,12 @@
-// Control requests to the KvFilt filter's device object.
-#include <cstring>
-
-#include "base/wide_format.h"
+// Control requests to the KvFilt filter's device object
+// (devicewire/filter_requests.h).
+#include "base/text.h"
+#include "devicewire/filter_requests.h"
 #include "panel/core/direct_device.h"
 #include "platform/deviceio.h"
 
 namespace panel {
 namespace {
-
-constexpr DWORD kBeginRequest = 0x00223190;
-constexpr DWORD kEndRequest = 0x00223028;
-constexpr DWORD kSetEffectMode = 0x08232008;
-constexpr DWORD kSetEffectEnable = 0x08232000;
 
 std::wstring filterDevicePath;
 
@@ -32,18 +27,21 @@ int Request(DWORD code, void* input, DWORD inputSize, void* output, DWORD output
   return done ? 0 : 2;
 }
 
-// Two 32-bit words, the layout of the begin and end requests.
-struct RequestWords {
-  DWORD first;
-  DWORD second;
-};
+// The begin and end requests carry the same words both ways.
+int WordsRequest(DWORD code, devicewire::FilterWords* words, DWORD* returned) {
+  return Request(code, words, sizeof(*words), words, sizeof(*words), returned);
+}
+
+int ValueRequest(DWORD code, devicewire::FilterValue value) {
+  return Request(code, &value, sizeof(value), nullptr, 0, nullptr);
+}
 
 }  // namespace
 
 const std::wstring& FilterDevicePath() { return filterDevicePath; }
 
 int ProbeFilterDevice(WORD vendorId, WORD productId) {
-  filterDevicePath = base::FormatWide(64, L"\\\\.\\Class#UsbAudioExtension&%.4X&%.4X", vendorId, productId);
+  filterDevicePath = base::Utf8ToWide(devicewire::FilterDevicePath(vendorId, productId));
   const HANDLE device = OpenFilter();
   if (device == INVALID_HANDLE_VALUE) return 1;
   CloseHandle(device);
@@ -51,28 +49,24 @@ int ProbeFilterDevice(WORD vendorId, WORD productId) {
 }
 
 int FilterBeginRequest(DWORD* value) {
-  RequestWords words{1, 0};
-  const int result = Request(kBeginRequest, &words, sizeof(words), &words, sizeof(words), nullptr);
+  devicewire::FilterWords words = devicewire::BeginRequestWords();
+  const int result = WordsRequest(devicewire::kFilterBeginRequest, &words, nullptr);
   if (result == 0 && value) *value = words.second;
   return result;
 }
 
 int FilterEndRequest(WORD parameter, DWORD* value) {
-  RequestWords words{static_cast<DWORD>(1u | static_cast<DWORD>(parameter) << 16), value ? *value : 0};
+  devicewire::FilterWords words = devicewire::EndRequestWords(parameter, value ? *value : 0);
   DWORD returned = 0;
-  const int result = Request(kEndRequest, &words, sizeof(words), &words, sizeof(words), &returned);
+  const int result = WordsRequest(devicewire::kFilterEndRequest, &words, &returned);
   if (result != 0) return result;
   if (returned == 0) return 3;
   if (value) *value = words.second;
   return 0;
 }
 
-int SetFilterEffectMode(DWORD mode) {
-  return Request(kSetEffectMode, &mode, sizeof(mode), nullptr, 0, nullptr);
-}
+int SetFilterEffectMode(DWORD mode) { return ValueRequest(devicewire::kFilterSetEffectMode, mode); }
 
-int SetFilterEffectEnable(DWORD flag) {
-  return Request(kSetEffectEnable, &flag, sizeof(flag), nullptr, 0, nullptr);
-}
+int SetFilterEffectEnable(DWORD flag) { return ValueRequest(devicewire::kFilterSetEffectEnable, flag); }
 
 }  // namespace panel

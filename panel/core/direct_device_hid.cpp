@@ -1,8 +1,9 @@
-// The chip's registers and GPIO pins over the device's HID interface.
-#include <algorithm>
+// The chip's registers and GPIO pins over the device's HID interface, in
+// the register commands of devicewire/register_reports.h.
 #include <memory>
 #include <vector>
 
+#include "devicewire/register_reports.h"
 #include "panel/core/direct_device.h"
 #include "platform/deviceio.h"
 #include "platform/devices.h"
@@ -10,13 +11,6 @@
 
 namespace panel {
 namespace {
-
-constexpr BYTE kCommandGroup = 0x60;
-constexpr BYTE kAddressCommand = 0x10;
-constexpr BYTE kWriteCommand = 0x20;
-constexpr BYTE kGpioWriteCommand = 0x3C;
-constexpr BYTE kGpioReadCommand = 0x30;
-constexpr DWORD kCommandBytes = 5;  // bytes 0–4 carry every command
 
 HIDP_CAPS Capabilities(HANDLE device) {
   HIDP_CAPS caps{};
@@ -27,20 +21,8 @@ HIDP_CAPS Capabilities(HANDLE device) {
   return caps;
 }
 
-// Sends bytes 1–4 of a command in an output report of `length` bytes; a
-// report shorter than the command carries what fits.
-bool SendCommand(HANDLE device, DWORD length, BYTE byte1, BYTE byte2, BYTE byte3, BYTE byte4) {
-  std::vector<BYTE> report(std::max(length, kCommandBytes), 0);
-  report[1] = byte1;
-  report[2] = byte2;
-  report[3] = byte3;
-  report[4] = byte4;
-  return HidD_SetOutputReport(device, report.data(), length);
-}
-
-bool SelectAddress(HANDLE device, DWORD length, WORD address) {
-  return SendCommand(device, length, kCommandGroup, static_cast<BYTE>(address & 0xFF),
-                     static_cast<BYTE>(address >> 8), kAddressCommand);
+bool Send(HANDLE device, devicewire::Report report) {
+  return HidD_SetOutputReport(device, report.data(), static_cast<ULONG>(report.size()));
 }
 
 bool ReceiveReport(HANDLE device, DWORD length, std::vector<BYTE>* report) {
@@ -100,53 +82,51 @@ DWORD GetInputReportLength(HANDLE device) { return Capabilities(device).InputRep
 int WriteDeviceRegister(HANDLE device, WORD address, BYTE value) {
   const DWORD length = GetOutputReportLength(device);
   if (length == 0) return 1;
-  if (!SelectAddress(device, length, address)) return 2;
-  if (!SendCommand(device, length, kCommandGroup, value, 0x01, kWriteCommand)) return 3;
+  if (!Send(device, devicewire::AddressReport(length, address))) return 2;
+  if (!Send(device, devicewire::WriteDataReport(length, value))) return 3;
   return 0;
 }
 
 int ReadDeviceRegister(HANDLE device, WORD address, BYTE* value) {
   const DWORD length = GetOutputReportLength(device);
   if (length == 0) return 1;
-  if (!SelectAddress(device, length, address)) return 2;
+  if (!Send(device, devicewire::AddressReport(length, address))) return 2;
   const DWORD inputLength = GetInputReportLength(device);
   if (inputLength == 0) return 3;
   std::vector<BYTE> report;
-  if (!ReceiveReport(device, inputLength, &report) || inputLength < 3) return 4;
-  *value = report[2];
+  if (!ReceiveReport(device, inputLength, &report) || inputLength <= devicewire::kAnswerValueByte) return 4;
+  *value = report[devicewire::kAnswerValueByte];
   return 0;
 }
 
 int WriteGpioPins(HANDLE device, const BYTE levels[kGpioPinCount]) {
   const DWORD length = GetOutputReportLength(device);
   if (length == 0) return 1;
-  if (length <= 4) return 2;
-  BYTE low = 0;
-  for (int pin = 0; pin < 8; ++pin) low |= static_cast<BYTE>((levels[pin] & 1) << pin);
-  const BYTE high = static_cast<BYTE>(kGpioWriteCommand | (levels[8] & 1) | (levels[9] & 1) << 1);
-  return SendCommand(device, length, kCommandGroup, low, 0xFF, high) ? 0 : 3;
+  if (length < devicewire::kRegisterCommandBytes) return 2;
+  uint16_t pins = 0;
+  for (int pin = 0; pin < kGpioPinCount; ++pin) pins |= static_cast<uint16_t>((levels[pin] & 1) << pin);
+  return Send(device, devicewire::GpioWriteReport(length, pins)) ? 0 : 3;
 }
 
 int ReadGpioPins(HANDLE device, BYTE levels[kGpioPinCount]) {
   const DWORD length = GetOutputReportLength(device);
   if (length == 0) return 1;
-  if (length <= 4) return 2;
-  if (!SendCommand(device, length, kCommandGroup, 0, 0, kGpioReadCommand)) return 3;
+  if (length < devicewire::kRegisterCommandBytes) return 2;
+  if (!Send(device, devicewire::GpioReadReport(length))) return 3;
   const DWORD inputLength = GetInputReportLength(device);
   if (inputLength == 0) return 4;
-  if (inputLength <= 4) return 5;
+  if (inputLength < devicewire::kRegisterCommandBytes) return 5;
   std::vector<BYTE> report;
   if (!ReceiveReport(device, inputLength, &report)) return 6;
-  for (int pin = 0; pin < 8; ++pin) levels[pin] = (report[2] >> pin) & 1;
-  levels[8] = report[3] & 1;
-  levels[9] = (report[3] >> 1) & 1;
+  const uint16_t pins = devicewire::GpioLevelsOf(report);
+  for (int pin = 0; pin < kGpioPinCount; ++pin) levels[pin] = (pins >> pin) & 1;
   return 0;
 }
 
 int ClearCommandReport(HANDLE device) {
   const DWORD length = GetOutputReportLength(device);
   if (length == 0) return 1;
-  return SendCommand(device, length, 0, 0, 0, 0) ? 0 : 2;
+  return Send(device, devicewire::ClearReport(length)) ? 0 : 2;
 }
 
 }  // namespace panel

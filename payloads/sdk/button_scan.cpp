@@ -9,9 +9,9 @@
 
 #include "payloads/sdk/device_call.h"
 
+using devicewire::VendorCommand;
+using devicewire::VendorStatus;
 using dllkv::DeviceLink;
-using dllkv::VendorCommand;
-using dllkv::VendorStatus;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "devicewire/register_reports.h"
 #include "payloads/sdk/device_call.h"
 
 using dllkv::ActiveDevice;
@@ -13,8 +14,6 @@ using dllkv::OnActiveDevice;
 using dllkv::VendorCommand;
 
 namespace {
-
-constexpr int kGpioPins = 10;
 
 // A switch the chip keeps as one byte, 0 or 1.
 int SendSwitch(VendorCommand command, int on, int id) {
@@ -114,7 +113,8 @@ extern "C" int DLLKV_Read_Register_ById(WORD address, BYTE* value, int id) {
 }
 
 extern "C" int DLLKV_SetGpioModeEx_ById(int pin, int mode, int id) {
-  if (pin < 0 || pin >= kGpioPins || (mode != 0 && mode != 1)) return DLLKV_ERROR_INVALID_PARAMETER;
+  if (pin < 0 || pin >= devicewire::kGpioPins || (mode != 0 && mode != 1))
+    return DLLKV_ERROR_INVALID_PARAMETER;
   const std::array<uint8_t, 2> payload{static_cast<uint8_t>(pin), static_cast<uint8_t>(mode)};
   return OnActiveDevice(id,
                         [&](DeviceLink& link) { return link.Exchange(VendorCommand::GpioMode, payload); });

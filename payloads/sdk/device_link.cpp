@@ -1,14 +1,16 @@
 #include "payloads/sdk/device_link.h"
 
 #include <algorithm>
-#include <vector>
 
-#include "panel/core/direct_device.h"
+#include "devicewire/register_reports.h"
 #include "payloads/sdk/dllkv_sdk.h"
+#include "payloads/sdk/hid_interface.h"
 #include "platform/hid.h"
 #include "platform/sync.h"
 
 namespace dllkv {
+
+using devicewire::Report;
 
 int DeviceLink::Open(WORD vendorId, WORD productId) {
   Close();
@@ -27,10 +29,8 @@ void DeviceLink::Close() {
 bool DeviceLink::Reopen() {
   Close();
   if (!targeted_) return false;
-  handle_ = panel::OpenHidDevice(vendorId_, productId_);
-  if (!handle_) return false;
-  reportLength_ = panel::GetOutputReportLength(handle_);
-  return true;
+  handle_ = OpenHidInterface(vendorId_, productId_, &reportLength_);
+  return handle_ != nullptr;
 }
 
 template <typename Operation>
@@ -56,55 +56,60 @@ int DeviceLink::Exchange(VendorCommand command, std::span<const uint8_t> payload
 
 DeviceLink::Attempt DeviceLink::SendMessage(VendorCommand command, std::span<const uint8_t> payload,
                                             std::span<uint8_t> answer, VendorStatus* status) {
-  if (reportLength_ < kMinimumReportBytes) return Attempt::Failed;
-  std::vector<uint8_t> message{static_cast<uint8_t>(payload.size() & 0xFF),
-                               static_cast<uint8_t>(payload.size() >> 8)};
-  message.insert(message.end(), payload.begin(), payload.end());
-  const size_t chunkBytes = reportLength_ - kVendorHeaderBytes;
-  std::vector<uint8_t> report(reportLength_);
-  for (size_t offset = 0, chunk = 0; offset < message.size(); offset += chunkBytes, ++chunk) {
-    std::fill(report.begin(), report.end(), 0);
-    report[1] = kVendorGroup;
-    report[2] = static_cast<uint8_t>(command);
-    report[3] = static_cast<uint8_t>(chunk);
-    const size_t count = std::min(chunkBytes, message.size() - offset);
-    std::copy_n(message.begin() + static_cast<ptrdiff_t>(offset), count, report.begin() + kVendorHeaderBytes);
-    if (!HidD_SetOutputReport(handle_, report.data(), reportLength_)) return Attempt::Failed;
-  }
+  if (reportLength_ < devicewire::kMinimumVendorReportBytes) return Attempt::Failed;
+  for (Report& report :
+       devicewire::VendorCommandReports(reportLength_, static_cast<uint8_t>(command), payload))
+    if (!Send(std::move(report))) return Attempt::Failed;
+  const size_t chunkBytes = devicewire::VendorChunkBytes(reportLength_);
+  Report report;
   for (size_t offset = 0, chunk = 0; chunk == 0 || offset < answer.size(); offset += chunkBytes, ++chunk) {
-    if (chunk > 0xFF || !ReadChunk(command, static_cast<uint8_t>(chunk), report)) return Attempt::Failed;
-    *status = static_cast<VendorStatus>(report[4]);
+    const auto shown =
+        chunk <= 0xFF ? ReadChunk(command, static_cast<uint8_t>(chunk), &report) : std::nullopt;
+    if (!shown) return Attempt::Failed;
+    *status = static_cast<VendorStatus>(shown->status);
     if (*status != VendorStatus::Done) return Attempt::Refused;
     const size_t count = offset < answer.size() ? std::min(chunkBytes, answer.size() - offset) : 0;
-    std::copy_n(report.begin() + kVendorHeaderBytes, count, answer.begin() + static_cast<ptrdiff_t>(offset));
+    std::copy_n(shown->bytes.begin(), count, answer.begin() + static_cast<ptrdiff_t>(offset));
   }
   return Attempt::Done;
 }
 
-bool DeviceLink::ReadChunk(VendorCommand command, uint8_t chunk, std::span<uint8_t> report) {
-  if (chunk > 0) {
-    std::fill(report.begin(), report.end(), 0);
-    report[1] = kVendorGroup;
-    report[2] = static_cast<uint8_t>(VendorCommand::FetchChunk);
-    report[3] = chunk;
-    if (!HidD_SetOutputReport(handle_, report.data(), reportLength_)) return false;
-  }
-  if (!HidD_GetInputReport(handle_, report.data(), reportLength_)) return false;
-  return report[1] == kVendorGroup && report[2] == static_cast<uint8_t>(command) && report[3] == chunk;
+std::optional<devicewire::VendorReport> DeviceLink::ReadChunk(VendorCommand command, uint8_t chunk,
+                                                              Report* report) {
+  if (chunk > 0 && !Send(devicewire::FetchChunkReport(reportLength_, chunk))) return std::nullopt;
+  if (!Receive(report)) return std::nullopt;
+  const auto shown = devicewire::ReadVendorReport(*report);
+  if (!shown || shown->command != static_cast<uint8_t>(command) || shown->chunk != chunk) return std::nullopt;
+  return shown;
 }
 
 int DeviceLink::WriteRegister(WORD address, BYTE value) {
   return WithRetry([&] {
-    const bool done = panel::WriteDeviceRegister(handle_, address, value) == 0;
-    return done && panel::ClearCommandReport(handle_) == 0 ? Attempt::Done : Attempt::Failed;
+    const bool done = Send(devicewire::AddressReport(reportLength_, address)) &&
+                      Send(devicewire::WriteDataReport(reportLength_, value)) &&
+                      Send(devicewire::ClearReport(reportLength_));
+    return done ? Attempt::Done : Attempt::Failed;
   });
 }
 
 int DeviceLink::ReadRegister(WORD address, BYTE* value) {
   return WithRetry([&] {
-    const bool done = panel::ReadDeviceRegister(handle_, address, value) == 0;
-    return done && panel::ClearCommandReport(handle_) == 0 ? Attempt::Done : Attempt::Failed;
+    Report answer;
+    if (reportLength_ <= devicewire::kAnswerValueByte ||
+        !Send(devicewire::AddressReport(reportLength_, address)) || !Receive(&answer) ||
+        !Send(devicewire::ClearReport(reportLength_)))
+      return Attempt::Failed;
+    *value = answer[devicewire::kAnswerValueByte];
+    return Attempt::Done;
   });
+}
+
+// Input reports are as long as output reports on the headset's interface.
+bool DeviceLink::Send(Report report) { return HidD_SetOutputReport(handle_, report.data(), reportLength_); }
+
+bool DeviceLink::Receive(Report* report) {
+  report->assign(reportLength_, 0);
+  return HidD_GetInputReport(handle_, report->data(), reportLength_);
 }
 
 std::mutex& LinkMutex() {

@@ -1,18 +1,23 @@
 // The library's road to a device: one HID interface handle kept open between
-// calls (the panel sends some settings every 20 ms), the command exchange of
-// vendor_protocol.h over it, and register access with the chip's own
-// commands. A handle that stops working is reopened once per call, so a
-// device that was unplugged and plugged again is found again.
+// calls (the panel sends some settings every 20 ms), the library's own
+// commands over it (devicewire/vendor_messages.h), and register access with
+// the chip's register commands (devicewire/register_reports.h). A handle that
+// stops working is reopened once per call, so a device that was unplugged
+// and plugged again is found again.
 #pragma once
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 
-#include "payloads/sdk/vendor_protocol.h"
+#include "devicewire/vendor_messages.h"
 #include "platform/win_types.h"
 
 namespace dllkv {
+
+using devicewire::VendorCommand;
+using devicewire::VendorStatus;
 
 class DeviceLink {
  public:
@@ -45,7 +50,12 @@ class DeviceLink {
   bool Reopen();
   Attempt SendMessage(VendorCommand command, std::span<const uint8_t> payload, std::span<uint8_t> answer,
                       VendorStatus* status);
-  bool ReadChunk(VendorCommand command, uint8_t chunk, std::span<uint8_t> report);
+  // Answer chunk `chunk` of `command`, its bytes in `report`; nullopt when
+  // the device did not show it.
+  std::optional<devicewire::VendorReport> ReadChunk(VendorCommand command, uint8_t chunk,
+                                                    devicewire::Report* report);
+  bool Send(devicewire::Report report);
+  bool Receive(devicewire::Report* report);
 
   bool targeted_ = false;
   WORD vendorId_ = 0;

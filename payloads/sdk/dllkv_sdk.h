@@ -2,6 +2,7 @@
 // its result codes, the records it takes and its 249 exports.
 #pragma once
 
+#include "devicewire/vendor_messages.h"
 #include "platform/win_types.h"
 
 // Results. Functions the library does not carry out give
@@ -24,7 +25,7 @@ static_assert(sizeof(DllkvVirtual7ch1Block) == 68);
 
 constexpr DWORD DLLKV_AUDIO_COMMAND_LENGTH = 234;
 constexpr int DLLKV_ENC_PARAMETERS_LENGTH = 16;
-constexpr int DLLKV_BUTTON_REPORT_LENGTH = 5;
+constexpr int DLLKV_BUTTON_REPORT_LENGTH = static_cast<int>(devicewire::kButtonReportBytes);
 
 // Called on the library's scanning thread for every button report.
 using DllkvButtonCallback = int (*)(WORD vendorId, WORD productId, BYTE* report);

@@ -9,8 +9,8 @@
 
 #include "payloads/sdk/device_call.h"
 
+using devicewire::kHidSlaveController;
 using dllkv::DeviceLink;
-using dllkv::kHidSlaveController;
 using dllkv::VendorCommand;
 
 namespace {

@@ -1,9 +1,11 @@
-// The 72xx chip model on its own: the HID command protocol, GPIO, the ENC
-// button, the EEPROM's factory equalizer, the lighting controller and the
-// state that is kept between daemon runs.
+// The 72xx chip model on its own: the HID command protocol, each handle's
+// own channel to it, GPIO, the ENC button, the EEPROM's factory equalizer,
+// the lighting controller and the state that is kept between daemon runs.
 #include "machine/chip/chip.h"
 
 #include <gtest/gtest.h>
+
+#include "devicewire/vendor_messages.h"
 
 namespace kvchip {
 namespace {
@@ -19,37 +21,104 @@ Report Command(uint8_t byte2, uint8_t byte3, uint8_t byte4, size_t length = 65) 
 
 TEST(ChipTest, AddressThenWriteThenReadBack) {
   Chip chip;
-  chip.OutputReport(Command(0x22, 0x01, 0x10));
-  EXPECT_EQ(chip.InputReport(65)[2], 0x00);  // the equalizer's low byte at power-on
-  chip.OutputReport(Command(0xA5, 0x01, 0x20));
+  Channel channel;
+  chip.OutputReport(channel, Command(0x22, 0x01, 0x10));
+  EXPECT_EQ(channel.InputReport(65)[2], 0x00);  // the equalizer's low byte at power-on
+  chip.OutputReport(channel, Command(0xA5, 0x01, 0x20));
   EXPECT_EQ(chip.Register(0x0122), 0xA5);
-  chip.OutputReport(Command(0x22, 0x01, 0x10));
-  const Report answer = chip.InputReport(65);
+  chip.OutputReport(channel, Command(0x22, 0x01, 0x10));
+  const Report answer = channel.InputReport(65);
   ASSERT_EQ(answer.size(), 65u);
   EXPECT_EQ(answer[2], 0xA5);
   EXPECT_EQ(chip.WrittenRegisters(), (std::map<uint16_t, uint8_t>{{0x0122, 0xA5}}));
-  chip.OutputReport(Report(65, 0));  // clear
-  EXPECT_EQ(chip.InputReport(65), Report(65, 0));
+  chip.OutputReport(channel, Report(65, 0));  // clear
+  EXPECT_EQ(channel.InputReport(65), Report(65, 0));
 }
 
 TEST(ChipTest, ShortAndUnknownReportsChangeNothing) {
   Chip chip;
-  chip.OutputReport(Command(0x22, 0x01, 0x10, 4));  // byte 4 does not fit
-  chip.OutputReport(Command(0x77, 0x01, 0x20, 4));
+  Channel channel;
+  chip.OutputReport(channel, Command(0x22, 0x01, 0x10, 4));  // byte 4 does not fit
+  chip.OutputReport(channel, Command(0x77, 0x01, 0x20, 4));
   Report vendor(65, 0);
   vendor[1] = 0x5A;
   vendor[4] = 0x20;
-  chip.OutputReport(vendor);
+  chip.OutputReport(channel, vendor);
   EXPECT_TRUE(chip.WrittenRegisters().empty());
-  EXPECT_EQ(chip.InputReport(4), Report(4, 0));
+  EXPECT_EQ(channel.InputReport(4), Report(4, 0));
+}
+
+// What another handle may send between one handle's address report and its
+// read: none of it may reach that handle's answer or its selected register.
+struct Interference {
+  const char* name;
+  Report report;
+};
+
+TEST(ChipTest, EachChannelReadsTheAnswerToItsOwnRequest) {
+  using devicewire::VendorCommand;
+  const Interference cases[] = {
+      {"another register selected", Command(0x00, 0x00, 0x10)},
+      {"a GPIO read", Command(0, 0, 0x30)},
+      {"the clear report", Report(65, 0)},
+      {"a library command",
+       devicewire::VendorCommandReports(65, static_cast<uint8_t>(VendorCommand::ButtonReport), {})[0]},
+      {"a chunk fetch", devicewire::FetchChunkReport(65, 1)},
+  };
+  for (const Interference& c : cases) {
+    Chip chip;
+    chip.WriteRegister(0x018A, 0x5A);
+    Channel panel, scan;
+    chip.OutputReport(panel, Command(0x8A, 0x01, 0x10));
+    chip.OutputReport(scan, c.report);
+    const Report answer = panel.InputReport(65);
+    EXPECT_EQ(answer[1], 0x60) << c.name;
+    EXPECT_EQ(answer[2], 0x5A) << c.name;
+    chip.OutputReport(panel, Command(0x5B, 0x01, 0x20));
+    EXPECT_EQ(chip.WrittenRegisters(), (std::map<uint16_t, uint8_t>{{0x018A, 0x5B}})) << c.name;
+  }
+}
+
+// A library command in chunks arrives whole while another handle sends its
+// own commands between the chunks.
+TEST(ChipTest, ChunksOfOneChannelAreNotBrokenByAnother) {
+  using devicewire::VendorCommand;
+  Chip chip;
+  Channel lighting, scan;
+  const std::vector<uint8_t> colour{0, 2, 7, 0x80, 0x00, 0x80};
+  const auto chunks =
+      devicewire::VendorCommandReports(8, static_cast<uint8_t>(VendorCommand::LedColor), colour);
+  ASSERT_EQ(chunks.size(), 3u);
+  const auto ping = devicewire::VendorCommandReports(8, static_cast<uint8_t>(VendorCommand::Ping), {});
+  for (const Report& chunk : chunks) {
+    chip.OutputReport(lighting, chunk);
+    chip.OutputReport(scan, ping[0]);
+  }
+  EXPECT_EQ(lighting.InputReport(8), (Report{0, 0x7A, 0x51, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(scan.InputReport(8), (Report{0, 0x7A, 0x01, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(chip.Sdk().slave.leds[1].palette[6], 0x800080u);
+}
+
+TEST(ChipTest, RegistersAndPinsAreSharedByEveryChannel) {
+  Chip chip;
+  Channel first, second;
+  chip.OutputReport(first, Command(0x22, 0x01, 0x10));
+  chip.OutputReport(first, Command(0xA5, 0x01, 0x20));
+  chip.OutputReport(first, Command(0x09, 0xFF, 0x3E));
+  chip.OutputReport(second, Command(0x22, 0x01, 0x10));
+  EXPECT_EQ(second.InputReport(65)[2], 0xA5);
+  chip.OutputReport(second, Command(0, 0, 0x30));
+  EXPECT_EQ(second.InputReport(65)[2], 0x09);
+  EXPECT_EQ(second.InputReport(65)[3], 0x02);
 }
 
 TEST(ChipTest, GpioWriteAndReadUseTheTenPinLayout) {
   Chip chip;
-  chip.OutputReport(Command(0x09, 0xFF, 0x3E));  // pins 0, 3 and 9
+  Channel channel;
+  chip.OutputReport(channel, Command(0x09, 0xFF, 0x3E));  // pins 0, 3 and 9
   EXPECT_EQ(chip.GpioOutputs(), 0x209);
-  chip.OutputReport(Command(0, 0, 0x30));
-  const Report answer = chip.InputReport(65);
+  chip.OutputReport(channel, Command(0, 0, 0x30));
+  const Report answer = channel.InputReport(65);
   EXPECT_EQ(answer[2], 0x09);
   EXPECT_EQ(answer[3], 0x02);
 }

@@ -12,14 +12,15 @@
 
 namespace {
 
-using dllkv::VendorCommand;
-using dllkv::VendorStatus;
+using devicewire::VendorCommand;
+using devicewire::VendorStatus;
+using kvchip::Channel;
 using kvchip::Chip;
 using kvchip::Report;
 
 Report VendorReport(size_t length, uint8_t command, uint8_t chunk, const std::vector<uint8_t>& data = {}) {
   Report report(length, 0);
-  report[1] = dllkv::kVendorGroup;
+  report[1] = devicewire::kVendorGroup;
   report[2] = command;
   report[3] = chunk;
   std::copy_n(data.begin(), std::min(data.size(), length - 5), report.begin() + 5);
@@ -28,7 +29,8 @@ Report VendorReport(size_t length, uint8_t command, uint8_t chunk, const std::ve
 
 // Sends `payload` as the library does, in reports of `length` bytes, and
 // collects `answerBytes` of the answer; returns the status.
-VendorStatus Exchange(Chip& chip, VendorCommand command, const std::vector<uint8_t>& payload, size_t length,
+VendorStatus Exchange(Chip& chip, Channel& channel, VendorCommand command,
+                      const std::vector<uint8_t>& payload, size_t length,
                       std::vector<uint8_t>* answer = nullptr, size_t answerBytes = 0) {
   std::vector<uint8_t> message{static_cast<uint8_t>(payload.size() & 0xFF),
                                static_cast<uint8_t>(payload.size() >> 8)};
@@ -38,16 +40,17 @@ VendorStatus Exchange(Chip& chip, VendorCommand command, const std::vector<uint8
     const std::vector<uint8_t> data(
         message.begin() + static_cast<long>(offset),
         message.begin() + static_cast<long>(std::min(message.size(), offset + chunkBytes)));
-    chip.OutputReport(VendorReport(length, static_cast<uint8_t>(command), static_cast<uint8_t>(chunk), data));
+    chip.OutputReport(channel,
+                      VendorReport(length, static_cast<uint8_t>(command), static_cast<uint8_t>(chunk), data));
   }
-  Report report = chip.InputReport(length);
+  Report report = channel.InputReport(length);
   EXPECT_EQ(report[2], static_cast<uint8_t>(command));
   const auto status = static_cast<VendorStatus>(report[4]);
   for (size_t chunk = 0; answer && answer->size() < answerBytes; ++chunk) {
     if (chunk > 0) {
-      chip.OutputReport(
-          VendorReport(length, static_cast<uint8_t>(VendorCommand::FetchChunk), static_cast<uint8_t>(chunk)));
-      report = chip.InputReport(length);
+      chip.OutputReport(channel, VendorReport(length, static_cast<uint8_t>(VendorCommand::FetchChunk),
+                                              static_cast<uint8_t>(chunk)));
+      report = channel.InputReport(length);
       EXPECT_EQ(report[3], chunk);
     }
     answer->insert(answer->end(), report.begin() + 5, report.end());
@@ -68,13 +71,14 @@ TEST(VendorCommandsTest, ALongCommandAndItsAnswerCrossManyShortReports) {
   for (size_t length : {8u, 9u, 65u}) {
     SCOPED_TRACE(length);
     Chip chip;
+    Channel channel;
     std::vector<uint8_t> parameters(16);
     for (uint8_t i = 0; i < 16; ++i) parameters[i] = static_cast<uint8_t>(0x40 + i);
     parameters[8] = 25;
     parameters[9] = parameters[10] = parameters[11] = 0;
-    ASSERT_EQ(Exchange(chip, VendorCommand::EncParameters, parameters, length), VendorStatus::Done);
+    ASSERT_EQ(Exchange(chip, channel, VendorCommand::EncParameters, parameters, length), VendorStatus::Done);
     std::vector<uint8_t> answer;
-    ASSERT_EQ(Exchange(chip, VendorCommand::AudioCommand, AudioPacket(4, 8), length, &answer, 232),
+    ASSERT_EQ(Exchange(chip, channel, VendorCommand::AudioCommand, AudioPacket(4, 8), length, &answer, 232),
               VendorStatus::Done);
     EXPECT_EQ(answer[4], 25);  // strength in the first block
     EXPECT_TRUE(std::equal(parameters.begin(), parameters.end(),
@@ -85,56 +89,63 @@ TEST(VendorCommandsTest, ALongCommandAndItsAnswerCrossManyShortReports) {
 
 TEST(VendorCommandsTest, BrokenOrUnknownCommandsAreAnsweredWithoutEffect) {
   Chip chip;
+  Channel channel;
   const size_t length = 8;
   // Chunk 1 of a message whose chunk 0 never came.
-  chip.OutputReport(VendorReport(length, static_cast<uint8_t>(VendorCommand::EqOnOff), 1, {1}));
-  EXPECT_EQ(static_cast<VendorStatus>(chip.InputReport(length)[4]), VendorStatus::BadSequence);
-  EXPECT_EQ(Exchange(chip, static_cast<VendorCommand>(0x6E), {}, length), VendorStatus::UnknownCommand);
-  EXPECT_EQ(Exchange(chip, VendorCommand::EqOnOff, {2}, length), VendorStatus::BadParameter);
-  EXPECT_EQ(Exchange(chip, VendorCommand::ButtonReport, {}, length), VendorStatus::NoData);
+  chip.OutputReport(channel, VendorReport(length, static_cast<uint8_t>(VendorCommand::EqOnOff), 1, {1}));
+  EXPECT_EQ(static_cast<VendorStatus>(channel.InputReport(length)[4]), VendorStatus::BadSequence);
+  EXPECT_EQ(Exchange(chip, channel, static_cast<VendorCommand>(0x6E), {}, length),
+            VendorStatus::UnknownCommand);
+  EXPECT_EQ(Exchange(chip, channel, VendorCommand::EqOnOff, {2}, length), VendorStatus::BadParameter);
+  EXPECT_EQ(Exchange(chip, channel, VendorCommand::ButtonReport, {}, length), VendorStatus::NoData);
   EXPECT_FALSE(chip.Sdk().eqOn);
   // Another group is no command of the library's: the answer stays.
-  const Report before = chip.InputReport(length);
+  const Report before = channel.InputReport(length);
   Report other = VendorReport(length, static_cast<uint8_t>(VendorCommand::EqOnOff), 0, {1, 0, 1});
   other[1] = 0x55;
-  chip.OutputReport(other);
-  EXPECT_EQ(chip.InputReport(length), before);
+  chip.OutputReport(channel, other);
+  EXPECT_EQ(channel.InputReport(length), before);
   EXPECT_FALSE(chip.Sdk().eqOn);
 }
 
 TEST(VendorCommandsTest, ButtonReportsAreHandedOutInOrder) {
   Chip chip;
+  Channel channel;
   chip.SetGpioDirection(0, true);
   chip.SetEncButton(true);
   chip.SetEncButton(false);
   std::vector<uint8_t> first, second;
-  ASSERT_EQ(Exchange(chip, VendorCommand::ButtonReport, {}, 65, &first, 5), VendorStatus::Done);
-  ASSERT_EQ(Exchange(chip, VendorCommand::ButtonReport, {}, 65, &second, 5), VendorStatus::Done);
+  ASSERT_EQ(Exchange(chip, channel, VendorCommand::ButtonReport, {}, 65, &first, 5), VendorStatus::Done);
+  ASSERT_EQ(Exchange(chip, channel, VendorCommand::ButtonReport, {}, 65, &second, 5), VendorStatus::Done);
   // Pin 0, the only input, follows the button; the outputs stay low.
   EXPECT_EQ(first, (std::vector<uint8_t>{0, 1, 0x00, 0x00, 1}));
   EXPECT_EQ(second, (std::vector<uint8_t>{0, 1, 0x01, 0x00, 0}));
-  EXPECT_EQ(Exchange(chip, VendorCommand::ButtonReport, {}, 65), VendorStatus::NoData);
+  EXPECT_EQ(Exchange(chip, channel, VendorCommand::ButtonReport, {}, 65), VendorStatus::NoData);
 }
 
 TEST(VendorCommandsTest, SettingsSurviveSaveAndRestore) {
   Chip chip;
+  Channel channel;
   const size_t length = 65;
-  ASSERT_EQ(Exchange(chip, VendorCommand::EqOnOff, {1}, length), VendorStatus::Done);
-  ASSERT_EQ(Exchange(chip, VendorCommand::D3Config, {}, length), VendorStatus::Done);
+  ASSERT_EQ(Exchange(chip, channel, VendorCommand::EqOnOff, {1}, length), VendorStatus::Done);
+  ASSERT_EQ(Exchange(chip, channel, VendorCommand::D3Config, {}, length), VendorStatus::Done);
   std::vector<uint8_t> block(68, 0);
   block[0] = 1;
   const float distance = 1.25f, angle = -0.5f, scalar = 0.8f;
   std::memcpy(&block[4 + 4 * 3], &distance, 4);
   std::memcpy(&block[36 + 4 * 3], &angle, 4);
-  ASSERT_EQ(Exchange(chip, VendorCommand::Virtual7ch1Block, block, length), VendorStatus::Done);
+  ASSERT_EQ(Exchange(chip, channel, VendorCommand::Virtual7ch1Block, block, length), VendorStatus::Done);
   std::vector<uint8_t> scalarBytes(4);
   std::memcpy(scalarBytes.data(), &scalar, 4);
-  ASSERT_EQ(Exchange(chip, VendorCommand::Virtual7ch1Scalar, scalarBytes, length), VendorStatus::Done);
-  ASSERT_EQ(Exchange(chip, VendorCommand::AudioCommand, AudioPacket(7, 2, {1, 0, 0, 0, 0xF6, 0xFF}), length),
+  ASSERT_EQ(Exchange(chip, channel, VendorCommand::Virtual7ch1Scalar, scalarBytes, length),
             VendorStatus::Done);
-  ASSERT_EQ(Exchange(chip, VendorCommand::LedMode, {58, 0, 5, 200}, length), VendorStatus::Done);
-  ASSERT_EQ(Exchange(chip, VendorCommand::LedColor, {0, 2, 7, 0x80, 0x00, 0x80}, length), VendorStatus::Done);
-  ASSERT_EQ(Exchange(chip, VendorCommand::LedStep, {0, 4}, length), VendorStatus::Done);
+  ASSERT_EQ(Exchange(chip, channel, VendorCommand::AudioCommand, AudioPacket(7, 2, {1, 0, 0, 0, 0xF6, 0xFF}),
+                     length),
+            VendorStatus::Done);
+  ASSERT_EQ(Exchange(chip, channel, VendorCommand::LedMode, {58, 0, 5, 200}, length), VendorStatus::Done);
+  ASSERT_EQ(Exchange(chip, channel, VendorCommand::LedColor, {0, 2, 7, 0x80, 0x00, 0x80}, length),
+            VendorStatus::Done);
+  ASSERT_EQ(Exchange(chip, channel, VendorCommand::LedStep, {0, 4}, length), VendorStatus::Done);
 
   Chip restored;
   ASSERT_TRUE(restored.RestoreState(chip.SaveState()));

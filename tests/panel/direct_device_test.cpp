@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "devicewire/filter_requests.h"
 #include "platform/hid.h"
 #include "tests/devices/device_fixture.h"
 #include "tests/support/run_tool.h"
@@ -53,6 +54,30 @@ TEST_F(DirectDeviceTest, RegisterWriteShowsInDumpAndReadsBack) {
   const std::string dump = ToolDump();
   EXPECT_NE(dump.find("register 0x0122 = 0x5A"), std::string::npos) << dump;
   EXPECT_EQ(dump.find("register 0x0000"), std::string::npos) << "only written registers are listed";
+}
+
+// Each open HID handle has its own exchange with the chip, and the dump
+// shows it: the register it selected and the head of the answer it reads
+// next; a closed handle's line goes.
+TEST_F(DirectDeviceTest, DumpShowsEachOpenHandlesExchange) {
+  const HANDLE panel = panel::OpenHidDevice(kVendor, kProduct);
+  const HANDLE other = panel::OpenHidDevice(kVendor, kProduct);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(other, nullptr);
+  BYTE value = 0;
+  ASSERT_EQ(panel::ReadDeviceRegister(panel, 0x0001, &value), 0);
+  BYTE levels[panel::kGpioPinCount] = {};
+  ASSERT_EQ(panel::ReadGpioPins(other, levels), 0);
+  ASSERT_EQ(panel::ClearCommandReport(other), 0);
+  BYTE buffer[65] = {};
+  ASSERT_TRUE(HidD_GetInputReport(panel, buffer, 65));
+  EXPECT_EQ(buffer[2], 0x1F) << "the other handle's clear left this one's answer";
+  const std::string dump = ToolDump();
+  EXPECT_NE(dump.find("selected 0x0001 answer 00 60 1F 00\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("selected 0x0000 answer none\n"), std::string::npos) << dump;
+  CloseHandle(other);
+  CloseHandle(panel);
+  EXPECT_EQ(ToolDump().find("hid handle"), std::string::npos);
 }
 
 // The attributes and capabilities come with the open and are answered from
@@ -235,20 +260,25 @@ TEST_F(DirectDeviceTest, ControlRequestsWithShortBuffers) {
   ASSERT_NE(filter, INVALID_HANDLE_VALUE);
   DWORD words[2] = {1, 0};
   DWORD returned = 5;
-  EXPECT_FALSE(DeviceIoControl(filter, 0x00223190, words, 4, words, 8, &returned, nullptr));
+  EXPECT_FALSE(
+      DeviceIoControl(filter, devicewire::kFilterBeginRequest, words, 4, words, 8, &returned, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   EXPECT_EQ(returned, 0u);
-  EXPECT_FALSE(DeviceIoControl(filter, 0x00223028, words, 8, words, 4, &returned, nullptr));
+  EXPECT_FALSE(
+      DeviceIoControl(filter, devicewire::kFilterEndRequest, words, 8, words, 4, &returned, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
-  EXPECT_FALSE(DeviceIoControl(filter, 0x08232008, words, 2, nullptr, 0, &returned, nullptr));
+  EXPECT_FALSE(
+      DeviceIoControl(filter, devicewire::kFilterSetEffectMode, words, 2, nullptr, 0, &returned, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   EXPECT_FALSE(DeviceIoControl(filter, 0x00220000, words, 8, words, 8, &returned, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_FUNCTION);
-  EXPECT_FALSE(DeviceIoControl(filter, 0x08232008, nullptr, 4, nullptr, 0, &returned, nullptr));
+  EXPECT_FALSE(
+      DeviceIoControl(filter, devicewire::kFilterSetEffectMode, nullptr, 4, nullptr, 0, &returned, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   // A HID handle is no filter handle, and the other way round.
   const HANDLE hid = panel::OpenHidDevice(kVendor, kProduct);
-  EXPECT_FALSE(DeviceIoControl(hid, 0x08232008, words, 4, nullptr, 0, &returned, nullptr));
+  EXPECT_FALSE(
+      DeviceIoControl(hid, devicewire::kFilterSetEffectMode, words, 4, nullptr, 0, &returned, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   HIDD_ATTRIBUTES attributes{};
   EXPECT_FALSE(HidD_GetAttributes(filter, &attributes));

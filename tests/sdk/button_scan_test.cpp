@@ -1,5 +1,6 @@
 // The button scan: presses on the machine reach the callback on the
-// library's own thread.
+// library's own thread, and the scan's exchanges never answer another
+// handle's requests.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,11 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "panel/core/direct_device.h"
+#include "platform/sync.h"
 #include "tests/sdk/sdk_fixture.h"
 
 namespace {
-
-using test::SdkTest;
 
 struct ButtonCall {
   WORD vendorId;
@@ -41,10 +42,26 @@ bool WaitForCalls(size_t count) {
   return callsChanged.wait_for(lock, std::chrono::seconds(10), [&] { return calls.size() >= count; });
 }
 
-TEST_F(SdkTest, ButtonReportsReachTheCallbackOnTheLibrarysThread) {
-  const int pin = 2;
-  ASSERT_EQ(sdk.fnDLLKV_SetGpioModeEx_ById(pin, 0, 0), DLLKV_OK);
-  ASSERT_EQ(sdk.fnDLLKV_ScanButton_ById(test::kVendorId, test::kProductId, OnButton, 1, 0), DLLKV_OK);
+class ButtonScanTest : public test::SdkTest {
+ protected:
+  static constexpr int kEncPin = 2;
+
+  void SetUp() override {
+    SdkTest::SetUp();
+    std::lock_guard lock(callsMutex);
+    calls.clear();
+  }
+  void TearDown() override { sdk.fnDLLKV_ScanButton_ById(test::kVendorId, test::kProductId, nullptr, 0, 0); }
+
+  // As the panel arms the ENC button: the pin an input, then the scan.
+  void ArmScan() {
+    ASSERT_EQ(sdk.fnDLLKV_SetGpioModeEx_ById(kEncPin, 0, 0), DLLKV_OK);
+    ASSERT_EQ(sdk.fnDLLKV_ScanButton_ById(test::kVendorId, test::kProductId, OnButton, 1, 0), DLLKV_OK);
+  }
+};
+
+TEST_F(ButtonScanTest, ButtonReportsReachTheCallbackOnTheLibrarysThread) {
+  ArmScan();
   ASSERT_EQ(PressButton(true), ERROR_SUCCESS);
   ASSERT_TRUE(WaitForCalls(1));
   ASSERT_EQ(PressButton(false), ERROR_SUCCESS);
@@ -62,15 +79,49 @@ TEST_F(SdkTest, ButtonReportsReachTheCallbackOnTheLibrarysThread) {
   }
   // Pressed: the button pulls the input pin low; released: high again.
   EXPECT_EQ(calls[0].report[4], 1);
-  EXPECT_EQ((calls[0].report[2] >> pin) & 1, 0);
+  EXPECT_EQ((calls[0].report[2] >> kEncPin) & 1, 0);
   EXPECT_EQ(calls[1].report[4], 0);
-  EXPECT_EQ((calls[1].report[2] >> pin) & 1, 1);
+  EXPECT_EQ((calls[1].report[2] >> kEncPin) & 1, 1);
 }
 
-TEST_F(SdkTest, ButtonScanNeedsACallbackAndThePresentDevice) {
+TEST_F(ButtonScanTest, ButtonScanNeedsACallbackAndThePresentDevice) {
   EXPECT_EQ(sdk.fnDLLKV_ScanButton_ById(test::kVendorId, test::kProductId, nullptr, 1, 0),
             DLLKV_ERROR_INVALID_PARAMETER);
   EXPECT_EQ(sdk.fnDLLKV_ScanButton_ById(test::kVendorId, 0x7FFF, OnButton, 1, 0), DLLKV_ERROR_NO_DEVICE);
+}
+
+// The panel reads and writes registers over a HID handle of its own, outside
+// the library's lock, while the scan polls the chip over another: each read
+// must see the register it selected, never the scan's answer, and the scan
+// must still hand out the presses made meanwhile.
+TEST_F(ButtonScanTest, RegisterReadsBesideTheScanSeeTheirRegister) {
+  constexpr WORD kRegister = 0x018A;
+  constexpr int kRounds = 1000;
+  ArmScan();
+  const HANDLE device = panel::OpenHidDevice(test::kVendorId, test::kProductId);
+  ASSERT_NE(device, nullptr);
+  BYTE expected = 0;
+  ASSERT_EQ(panel::ReadDeviceRegister(device, kRegister, &expected), 0);
+  int wrongReads = 0;
+  std::vector<BYTE> firstWrong;
+  for (int round = 0; round < kRounds; ++round) {
+    if (round % 250 == 125) {
+      ASSERT_EQ(PressButton(round % 500 == 125), ERROR_SUCCESS);
+    }
+    BYTE value = 0;
+    ASSERT_EQ(panel::ReadDeviceRegister(device, kRegister, &value), 0);
+    if (value != expected && wrongReads++ == 0) firstWrong = {value, expected};
+    expected = static_cast<BYTE>(value + 1);
+    ASSERT_EQ(panel::WriteDeviceRegister(device, kRegister, expected), 0);
+    ASSERT_EQ(panel::ClearCommandReport(device), 0);
+  }
+  CloseHandle(device);
+  EXPECT_EQ(wrongReads, 0) << "of " << kRounds << " reads; the first read " << int{firstWrong[0]}
+                           << " where the register held " << int{firstWrong[1]};
+  EXPECT_NE(DumpLine("register 0x018A"), "");
+  ASSERT_TRUE(WaitForCalls(4)) << "the scan stopped handing out presses";
+  std::lock_guard lock(callsMutex);
+  for (const ButtonCall& call : calls) EXPECT_EQ(call.report[1], 0x01);
 }
 
 }  // namespace

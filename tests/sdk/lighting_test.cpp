@@ -136,7 +136,7 @@ TEST_F(SdkTest, PaletteSizeBelongsToEachController) {
 }
 
 TEST_F(SdkTest, LightingValuesOutOfRangeAreRefused) {
-  const std::string before = DeviceDump();
+  const std::string before = ChipDump();
   EXPECT_EQ(sdk.fnDLLKV_SetRGB_Mode(57, 1, 4, 20, 500), DLLKV_ERROR_REFUSED);  // no controller there
   EXPECT_EQ(sdk.fnDLLKV_SetRGB_Mode(0, 1, 4, 20, 500), DLLKV_ERROR_INVALID_PARAMETER);
   EXPECT_EQ(sdk.fnDLLKV_SetRGB_Mode(58, 3, 4, 20, 500), DLLKV_ERROR_REFUSED);  // two LEDs
@@ -145,7 +145,7 @@ TEST_F(SdkTest, LightingValuesOutOfRangeAreRefused) {
   EXPECT_EQ(sdk.fnDLLKV_SetRGB_Color_ById(58, 1, 0, 1, 2, 3, 50, 0), DLLKV_ERROR_REFUSED);
   EXPECT_EQ(sdk.fnDLLKV_UsbHidSlave_SetRGB_Step_Ex(0, 500), DLLKV_ERROR_REFUSED);
   EXPECT_EQ(sdk.fnDLLKV_SetRGB_Step_ById(58, 7, 50, 1), DLLKV_ERROR_INVALID_PARAMETER);  // only device 0
-  EXPECT_EQ(DeviceDump(), before);
+  EXPECT_EQ(ChipDump(), before);
 }
 
 }  // namespace

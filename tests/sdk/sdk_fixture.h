@@ -70,6 +70,17 @@ class SdkTest : public ::testing::Test {
     return text;
   }
 
+  // The device's dump without the open HID handles' lines, whose answers
+  // every call changes: what the chip holds.
+  static std::string ChipDump() {
+    std::istringstream in(DeviceDump());
+    std::string text;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.starts_with("hid handle ")) text += line + "\n";
+    }
+    return text;
+  }
+
   // The dump line that begins with `prefix`, or "" when none does.
   static std::string DumpLine(const std::string& prefix, const std::string& serial = kSerial) {
     std::istringstream in(DeviceDump(serial));
