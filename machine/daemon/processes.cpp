@@ -64,10 +64,7 @@ void HandleCreateProcess(Call& call) {
   std::lock_guard lock(call.state.mutex);
   call.state.running[pid] = process;
   call.reply.U32(call.state.AddHandle(call.client, process)).U32(static_cast<uint32_t>(pid));
-  const uint64_t one = 1;
-  const ssize_t written =
-      write(call.state.wakeFd, &one, sizeof(one));  // the loop also looks on its next tick
-  (void)written;
+  call.state.WakeServerLoop();  // to watch its pidfd
 }
 
 void HandleGetExitCode(Call& call) {

@@ -30,7 +30,6 @@ using platform::daemon::Reader;
 
 constexpr char kBuiltIn[] = "audiosrv";  // runs as part of the machine, without a process
 constexpr wchar_t kServicesKey[] = L"SYSTEM\\CurrentControlSet\\Services\\";
-constexpr auto kHangUpCheck = std::chrono::milliseconds(50);
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -138,9 +137,7 @@ uint32_t StartMachineProgram(State& state, const MachineProgram& program, std::s
   (*process)->pid = pid;
   (*process)->pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   state.running[pid] = *process;
-  const uint64_t one = 1;
-  const ssize_t written = write(state.wakeFd, &one, sizeof(one));  // let the loop reap it
-  (void)written;
+  state.WakeServerLoop();  // let the loop reap it
   return 0;
 }
 
@@ -314,7 +311,7 @@ void HandleNextControl(Call& call) {
       call.status = ERROR_SERVICE_NOT_ACTIVE;
       return;
     }
-    call.state.changed.wait_for(lock, kHangUpCheck);
+    call.state.WaitForChange(lock);
   }
 }
 

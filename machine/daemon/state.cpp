@@ -1,6 +1,28 @@
 #include "machine/daemon/state.h"
 
+#include <unistd.h>
+
 namespace kvdaemon {
+
+State::~State() {
+  for (const auto& [thread, socket] : queueWatchers) close(socket);
+}
+
+void State::WaitForChange(std::unique_lock<std::mutex>& lock,
+                          std::chrono::steady_clock::time_point deadline) {
+  if (deadline == std::chrono::steady_clock::time_point::max()) {
+    changed.wait(lock);
+  } else {
+    changed.wait_until(lock, deadline);
+  }
+}
+
+void State::WakeServerLoop() const {
+  if (wakeFd < 0) return;
+  const uint64_t one = 1;
+  const ssize_t written = write(wakeFd, &one, sizeof(one));
+  (void)written;  // a full counter wakes the loop as well
+}
 
 uint32_t State::AddHandle(uint64_t client, std::shared_ptr<Object> object) {
   auto& table = handles[client];

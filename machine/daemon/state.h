@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -119,10 +120,19 @@ struct State {
   // to their socket, which spares the round trip through the parked thread.
   std::map<uint32_t, ParkedCall*> parkedReceivers;
   std::map<uint64_t, ParkedCall*> parkedSenders;
-  int wakeFd = -1;  // written to make the server loop look at `running` again
+  // Threads that wait in a loop of their own rather than in GetMessage
+  // (WatchQueue): the socket each is told through that its queue holds
+  // messages. The server loop drops one whose peer has closed.
+  std::map<uint32_t, int> queueWatchers;
+  int wakeFd = -1;  // written to make the server loop look at `running` and `queueWatchers` again
   bool stopping = false;
   DeviceTree devices;  // the device stack; see Devices()
   AudioState audio;    // capture devices and their endpoints (audio*.cpp)
+
+  State() = default;
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State();
 
   // All of these expect `mutex` held.
   uint32_t AddHandle(uint64_t client, std::shared_ptr<Object> object);
@@ -140,6 +150,19 @@ struct State {
   void ReleaseOwnedBy(uint64_t client, const std::shared_ptr<Object>& object);
   // The window's platform::daemon::kWindow* flags; 0 for a window that is gone.
   uint32_t WindowFlags(uint32_t handle) const;
+  // Tells the thread's watcher, if it has one, that its queue holds
+  // messages; a watcher that cannot be told any more is dropped.
+  void SignalQueue(uint32_t thread);
+  // Takes `socket` as the thread's watcher, closing the one it replaces.
+  void WatchQueue(uint32_t thread, int socket);
+  void DropQueueWatcher(uint32_t thread);
+  // Makes the server loop look at its descriptors again (no-op without one).
+  void WakeServerLoop() const;
+  // Sleeps on `changed` until it is notified or `deadline` passes. A client
+  // hanging up notifies it too (the server loop watches every connection),
+  // so a waiter looks at HungUp() after each wake, not on a timer.
+  void WaitForChange(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point deadline =
+                                                             std::chrono::steady_clock::time_point::max());
 };
 
 // The namespaced key of a Windows object name: "Global\x" apart from the

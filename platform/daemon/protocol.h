@@ -22,7 +22,7 @@
 namespace platform::daemon {
 
 // Raised whenever a request's payload or meaning changes.
-constexpr uint32_t kProtocolVersion = 9;
+constexpr uint32_t kProtocolVersion = 10;
 
 // Set in a request's kind: the client reads no reply, so the daemon sends
 // none. Only CloseHandle may carry it (a handle the client knows is open).
@@ -89,6 +89,12 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
 //   SetForegroundWindow u32 window
 //   BringWindowToTop u32 window
 //   GetForegroundWindow (nothing) → u32 window (0: none)
+//   WatchQueue      u32 thread; one descriptor: a stream socket whose peer
+//                   the thread waits on. The daemon writes a byte to it
+//                   whenever the thread's queue is left holding messages
+//                   (one arrived, or a look took one of several), and drops
+//                   it once the peer is closed, as when the thread or its
+//                   process ends. A later WatchQueue of the thread replaces it
 #define KV_DAEMON_REQUESTS(X)  \
   X(Hello)                     \
   X(CreateProcess)             \
@@ -128,6 +134,7 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
   X(SetForegroundWindow)       \
   X(BringWindowToTop)          \
   X(GetForegroundWindow)       \
+  X(WatchQueue)                \
   KV_DAEMON_DEVICE_REQUESTS(X) \
   KV_DAEMON_AUDIO_REQUESTS(X)
 
