@@ -119,15 +119,17 @@ void TApplication::WakeLoop() {
   (void)written;  // a full counter wakes the loop as well
 }
 
-void TApplication::WaitForWork(uint64_t milliseconds) {
+bool TApplication::WaitForWork(uint64_t milliseconds) {
   pollfd waits[] = {{wakeFd_, POLLIN, 0}, {session_ ? session_->QueueDescriptor() : -1, POLLIN, 0}};
   const int timeout =
       milliseconds == kNoTimeLimit ? -1 : static_cast<int>(std::min<uint64_t>(milliseconds, INT_MAX));
-  if (poll(waits, 2, timeout) > 0 && waits[0].revents != 0) {
+  if (poll(waits, 2, timeout) <= 0) return false;
+  if (waits[0].revents != 0) {
     uint64_t count = 0;
     const ssize_t got = read(wakeFd_, &count, sizeof(count));
     (void)got;
   }
+  return waits[1].revents != 0;
 }
 
 void TApplication::WatchSession() {
@@ -196,8 +198,7 @@ void TApplication::HandleMessage(uint64_t maxMilliseconds) {
   if (backend_) {
     backend_->WaitForEvents(wait);  // pumps the session queue as it has messages
   } else {
-    WaitForWork(wait);
-    if (session_) session_->Pump();
+    if (WaitForWork(wait)) session_->Pump();
   }
   RunPosted();
   RunDueTimers();

@@ -121,8 +121,9 @@ class TApplication : public TComponent {
   bool RunDueTimers();
   uint64_t MillisecondsToNextTimer() const;
   // Without a backend: sleeps until a task is posted, the session queue has
-  // messages, Terminate is called or `milliseconds` pass.
-  void WaitForWork(uint64_t milliseconds);
+  // messages, Terminate is called or `milliseconds` pass; true when the
+  // session queue has messages.
+  bool WaitForWork(uint64_t milliseconds);
   // Any thread: ends a WaitForWork.
   void WakeLoop();
   // Has the backend's loop pump the session queue when it has messages.
