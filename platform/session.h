@@ -6,6 +6,8 @@
 // belongs to the calling thread, whose queue receives its messages. Sent
 // messages are answered while that thread is in GetMessageW or PeekMessageW,
 // as on Windows; a thread that does not pump is hung and senders time out.
+// A thread that waits elsewhere learns of its messages through
+// platform::MessageQueueDescriptor.
 // Window procedures run in their own process only. Message filters of
 // GetMessageW/PeekMessageW are not supported (pass nullptr, 0, 0).
 #pragma once
@@ -163,6 +165,18 @@ namespace platform {
 // A top-level window of the calling thread; nullptr (last-error set) when
 // `className` is empty or the daemon cannot be reached.
 HWND CreateTopLevelWindow(LPCWSTR className, LPCWSTR title, WNDPROC procedure);
+
+// The calling thread's message queue as a descriptor to poll() for reading
+// (or watch with a socket notifier) beside others: what Windows'
+// MsgWaitForMultipleObjects waits on, for a loop that sleeps in something
+// else than GetMessageW. It turns readable when a message is posted or sent
+// to the thread, or it calls PostQuitMessage, and stays so while the queue
+// holds messages; GetMessageW and PeekMessageW clear it before they look,
+// so a loop that wakes pumps with PeekMessageW until FALSE and sleeps again
+// (a wake-up may find nothing). The descriptor belongs to the thread, which
+// must not close it, and ends with it. -1 (last-error set) when the daemon
+// cannot be reached.
+int MessageQueueDescriptor();
 
 struct WindowInfo {
   HWND window;

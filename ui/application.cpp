@@ -1,8 +1,11 @@
 #include "ui/application.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <future>
@@ -42,11 +45,13 @@ TApplication::TApplication(base::Clock& clock)
       guiThread_(std::this_thread::get_id()),
       title_(ProgramName()),
       defaultDialogs_(std::make_unique<ScriptedDialogs>()),
-      dialogs_(defaultDialogs_.get()) {
+      dialogs_(defaultDialogs_.get()),
+      wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
   current = this;
 }
 
 TApplication::~TApplication() {
+  if (backend_) backend_->WatchDescriptor(-1, nullptr);
   automation_.reset();
   {
     std::lock_guard lock(mutex_);
@@ -61,6 +66,7 @@ TApplication::~TApplication() {
   }
   dropped.clear();  // unblocks senders waiting for these
   session_.reset();
+  if (wakeFd_ >= 0) close(wakeFd_);
   if (current == this) current = nullptr;
 }
 
@@ -91,6 +97,7 @@ void TApplication::Initialize() {
   if (session_) return;
   session_ = SessionLink::Open(*this);
   if (!session_) return;
+  WatchSession();
   for (TForm* form : forms_) form->Handle();
   automation_ = AutomationServer::Start(*this);
 }
@@ -114,7 +121,31 @@ void TApplication::Run() {
 void TApplication::Terminate() {
   terminated_ = true;
   if (backend_) backend_->Wake();
-  wake_.notify_all();
+  WakeLoop();
+}
+
+void TApplication::WakeLoop() {
+  const uint64_t one = 1;
+  const ssize_t written = write(wakeFd_, &one, sizeof(one));
+  (void)written;  // a full counter wakes the loop as well
+}
+
+bool TApplication::WaitForWork(uint64_t milliseconds) {
+  pollfd waits[] = {{wakeFd_, POLLIN, 0}, {session_ ? session_->QueueDescriptor() : -1, POLLIN, 0}};
+  const int timeout =
+      milliseconds == kNoTimeLimit ? -1 : static_cast<int>(std::min<uint64_t>(milliseconds, INT_MAX));
+  if (poll(waits, 2, timeout) <= 0) return false;
+  if (waits[0].revents != 0) {
+    uint64_t count = 0;
+    const ssize_t got = read(wakeFd_, &count, sizeof(count));
+    (void)got;
+  }
+  return waits[1].revents != 0;
+}
+
+void TApplication::WatchSession() {
+  if (backend_ && session_)
+    backend_->WatchDescriptor(session_->QueueDescriptor(), [this] { session_->Pump(); });
 }
 
 // One task at a time, each taken from the queue before it runs: a task that
@@ -175,14 +206,11 @@ void TApplication::HandleMessage(uint64_t maxMilliseconds) {
     wait = static_cast<uint64_t>(std::ceil(static_cast<double>(wait) * scaled->Scale()));
   }
   wait = std::min(maxMilliseconds, wait);
-  if (session_) wait = std::min(wait, SessionLink::kPollMilliseconds);
   if (backend_) {
-    backend_->WaitForEvents(wait);
+    backend_->WaitForEvents(wait);  // pumps the session queue as it has messages
   } else {
-    std::unique_lock lock(mutex_);
-    wake_.wait_for(lock, std::chrono::milliseconds(wait), [this] { return !posted_.empty() || terminated_; });
+    if (WaitForWork(wait)) session_->Pump();
   }
-  if (session_) session_->Pump();
   RunPosted();
   RunDueTimers();
 }
@@ -204,8 +232,8 @@ void TApplication::Post(std::function<void()> task) {
     std::lock_guard lock(mutex_);
     if (closed_) return;
     posted_.push_back(std::move(task));
+    WakeLoop();  // under the lock: the descriptor is not closed before `closed_` is set
   }
-  wake_.notify_all();
   if (backend_) backend_->Wake();
 }
 
@@ -275,7 +303,11 @@ void TApplication::ShowException(const std::exception& error) {
   MessageBox(text, title_, MB_OK | MB_ICONSTOP);
 }
 
-void TApplication::SetBackend(Backend* backend) { backend_ = backend; }
+void TApplication::SetBackend(Backend* backend) {
+  if (backend_ && backend_ != backend) backend_->WatchDescriptor(-1, nullptr);
+  backend_ = backend;
+  WatchSession();
+}
 
 TPoint MeasureText(const TFont& font, const std::wstring& text, int wrapWidth) {
   if (current && current->GetBackend()) return current->GetBackend()->TextExtent(font, text, wrapWidth);

@@ -3,7 +3,6 @@
 // message hook, dialogs and the standard exception display.
 #pragma once
 
-#include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -71,8 +70,10 @@ class TApplication : public TComponent {
   bool Terminated() const { return terminated_; }
   // Runs what is pending (posted tasks, due timers, native events) without waiting.
   void ProcessMessages();
-  // Waits until something is pending (at most `maxMilliseconds` of real time), then runs it.
-  void HandleMessage(uint64_t maxMilliseconds = 50);
+  // Waits until something is pending (a posted task, a due timer, a message
+  // in the session queue, a native event; at most `maxMilliseconds` of real
+  // time), then runs it. Without a timer nothing but work wakes the thread.
+  void HandleMessage(uint64_t maxMilliseconds = kNoTimeLimit);
   void Minimize();
   void Restore();
   // The session ends (WM_ENDSESSION): as the VCL halts then, the forms are
@@ -126,6 +127,14 @@ class TApplication : public TComponent {
   bool RunPosted();
   bool RunDueTimers();
   uint64_t MillisecondsToNextTimer() const;
+  // Without a backend: sleeps until a task is posted, the session queue has
+  // messages, Terminate is called or `milliseconds` pass; true when the
+  // session queue has messages.
+  bool WaitForWork(uint64_t milliseconds);
+  // Any thread: ends a WaitForWork.
+  void WakeLoop();
+  // Has the backend's loop pump the session queue when it has messages.
+  void WatchSession();
 
   base::Clock* clock_;
   std::thread::id guiThread_;
@@ -147,9 +156,9 @@ class TApplication : public TComponent {
   std::unique_ptr<AutomationServer> automation_;
 
   std::mutex mutex_;
-  std::condition_variable wake_;
   std::deque<std::function<void()>> posted_;
   bool closed_ = false;
+  int wakeFd_;  // an eventfd WakeLoop writes to
 };
 
 // The current application; constructing a TApplication makes one.

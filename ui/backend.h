@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,16 +42,23 @@ class TrayPeer {
   virtual bool Available() const = 0;
 };
 
+// A wait without a time limit.
+inline constexpr uint64_t kNoTimeLimit = UINT64_MAX;
+
 class Backend {
  public:
   virtual ~Backend() = default;
   virtual std::unique_ptr<FormPeer> CreatePeer(TForm& form) = 0;
   virtual std::unique_ptr<TrayPeer> CreateTrayPeer(TTrayIcon& icon) = 0;
   // Handles native events, returning once something was handled, Wake was
-  // called, or `maxMilliseconds` of real time passed.
+  // called, or `maxMilliseconds` of real time passed (kNoTimeLimit: never).
   virtual void WaitForEvents(uint64_t maxMilliseconds) = 0;
   // Any thread: makes a pending or future WaitForEvents return soon.
   virtual void Wake() = 0;
+  // Calls `ready` whenever `descriptor` is readable, from whatever loop is
+  // handling native events; -1 stops watching. `ready` must make it
+  // unreadable (it is called again while the descriptor stays readable).
+  virtual void WatchDescriptor(int descriptor, std::function<void()> ready) = 0;
   // Size of `text` in `font`; wrapped at `wrapWidth` pixels when above 0.
   virtual TPoint TextExtent(const TFont& font, const std::wstring& text, int wrapWidth) = 0;
   // Shows the menu at screen coordinates until an item is chosen or it is dismissed.

@@ -1,5 +1,7 @@
 #include "ui/session_link.h"
 
+#include <poll.h>
+
 #include "ui/application.h"
 #include "ui/forms.h"
 
@@ -13,6 +15,8 @@ SessionLink* current = nullptr;
 
 std::unique_ptr<SessionLink> SessionLink::Open(TApplication& app) {
   std::unique_ptr<SessionLink> link(new SessionLink(app));
+  link->queue_ = platform::MessageQueueDescriptor();
+  if (link->queue_ < 0) return nullptr;
   link->appWindow_ = platform::CreateTopLevelWindow(L"TApplication", app.Title().c_str(), &Procedure);
   if (!link->appWindow_) return nullptr;
   current = link.get();
@@ -70,6 +74,9 @@ void SessionLink::Mirror(TForm& form) {
 }
 
 bool SessionLink::Pump() {
+  // Looking costs a round trip to the daemon; the descriptor costs nothing.
+  pollfd ready{queue_, POLLIN, 0};
+  if (poll(&ready, 1, 0) <= 0) return false;
   bool any = false;
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

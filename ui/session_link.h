@@ -4,13 +4,13 @@
 // title = its caption, owner = its owner form's window, rectangle = its
 // window rectangle), all owned by the GUI thread.
 //
-// The GUI thread runs Qt's (or the model's) loop, not GetMessageW, so the
-// application polls its session queue with PeekMessageW every few
-// milliseconds while it waits (see TApplication::HandleMessage). Keeping the
-// windows on the GUI thread keeps Windows' rules intact: messages a program
-// sends to its own windows, broadcasts included, call the window procedure
-// directly, and sent messages from other processes are answered on the GUI
-// thread within one poll interval.
+// The GUI thread runs Qt's (or the model's) loop, not GetMessageW, so that
+// loop also waits on the thread's queue descriptor and pumps the queue with
+// PeekMessageW when it turns readable (see TApplication::HandleMessage).
+// Keeping the windows on the GUI thread keeps Windows' rules intact:
+// messages a program sends to its own windows, broadcasts included, call the
+// window procedure directly, and sent messages from other processes are
+// answered on the GUI thread as soon as it is not busy.
 //
 // The end of the session reaches the application window as it reaches a VCL
 // application's: WM_QUERYENDSESSION agrees, WM_ENDSESSION ends the
@@ -30,9 +30,6 @@ class TForm;
 
 class SessionLink {
  public:
-  // How long the GUI thread may go without looking at its session queue.
-  static constexpr uint64_t kPollMilliseconds = 10;
-
   // nullptr when the machine's session cannot be reached.
   static std::unique_ptr<SessionLink> Open(TApplication& app);
   ~SessionLink();
@@ -45,8 +42,11 @@ class SessionLink {
   // Caption, owner, place, shown, hidden or minimised, as the session
   // should see the form.
   void Mirror(TForm& form);
-  // Answers sent messages and dispatches posted ones; true when any came.
-  // A WM_QUIT ends the application.
+  // Readable when the session queue has messages for the GUI thread.
+  int QueueDescriptor() const { return queue_; }
+  // Answers sent messages and dispatches posted ones once the queue
+  // descriptor says some came; true when any came. A WM_QUIT ends the
+  // application.
   bool Pump();
 
  private:
@@ -62,6 +62,7 @@ class SessionLink {
     HWND owner = nullptr;
     TRect rect;
   };
+  int queue_ = -1;  // the GUI thread's, not ours to close
   std::map<HWND, TForm*> forms_;
   std::map<HWND, Mirrored> mirrored_;
 };

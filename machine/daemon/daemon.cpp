@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <list>
@@ -32,8 +34,9 @@ namespace fs = std::filesystem;
 namespace kvdaemon {
 namespace {
 
-// How often the loop wakes to check for idleness when nothing happens.
-constexpr int kTickMilliseconds = 50;
+// How often the loop looks at a process it could not get a pidfd for. The
+// loop sleeps otherwise until a descriptor or the idle time wakes it.
+constexpr int kReapLookMilliseconds = 50;
 
 struct ClientThread {
   std::thread thread;
@@ -123,6 +126,45 @@ void ReapKilled(State& state) {
   }
 }
 
+// Wakes the waiters once some client has hung up: edge-triggered, each
+// connection's hang-up is reported once (a closed socket leaves the set).
+void NoteHangUps(State& state, int hangUps) {
+  epoll_event events[16];
+  while (epoll_wait(hangUps, events, 16, 0) == 16) {
+  }
+  std::lock_guard lock(state.mutex);
+  state.changed.notify_all();
+}
+
+// Drops the queue watchers whose peer has closed (their thread or process
+// ended) once one of those `polled` holds from `first` on says so. They are
+// looked at again under the lock: a descriptor polled may have been dropped
+// meanwhile and its number given to a new watcher.
+void DropClosedWatchers(State& state, const std::vector<pollfd>& polled, size_t first) {
+  if (std::none_of(polled.begin() + static_cast<ptrdiff_t>(first), polled.end(),
+                   [](const pollfd& entry) { return entry.revents != 0; })) {
+    return;
+  }
+  std::lock_guard lock(state.mutex);
+  std::vector<std::pair<uint32_t, pollfd>> watchers;
+  for (const auto& [thread, socket] : state.queueWatchers) watchers.push_back({thread, {socket, 0, 0}});
+  for (auto& [thread, entry] : watchers) {
+    if (poll(&entry, 1, 0) == 1 && (entry.revents & (POLLHUP | POLLERR))) state.DropQueueWatcher(thread);
+  }
+}
+
+// Milliseconds until the loop must look again by itself; -1 for never.
+int LoopTimeout(const State& state, bool idle, std::chrono::steady_clock::duration idleLeft) {
+  int timeout = -1;
+  for (const auto& [pid, process] : state.running) {
+    if (process->pidfd < 0) timeout = kReapLookMilliseconds;
+  }
+  if (!idle) return timeout;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(idleLeft).count();
+  const int idleTimeout = static_cast<int>(std::clamp<int64_t>(left, 0, INT32_MAX));
+  return timeout < 0 ? idleTimeout : std::min(timeout, idleTimeout);
+}
+
 }  // namespace
 
 int Daemon::Run(std::string* error) {
@@ -145,34 +187,53 @@ int Daemon::Run(std::string* error) {
   state.spawner = spawner.get();
   const std::string runFolder = machine->RunDir().string();
   if (MarkDaemonRunning(runFolder)) RecoverFromCrash(state, runFolder);
+  wakeFd_ = wakeFd;
+  // Waiting requests notice their client hanging up through this, not by looking on a timer.
+  const int hangUps = epoll_create1(EPOLL_CLOEXEC);
 
   std::list<ClientThread> clients;
+  // Every change of what keeps the daemon busy wakes the loop (a client
+  // thread ending, a process reaped), so the idle time counts from the
+  // first look that found it idle.
   auto lastBusy = std::chrono::steady_clock::now();
+  bool wasBusy = false;
+  int timeout = static_cast<int>(options_.idleExit.count());
   while (!stopping_) {
-    std::vector<pollfd> polled{{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    std::vector<pollfd> polled{{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}, {hangUps, POLLIN, 0}};
+    size_t firstWatcher = 0;
     {
       std::lock_guard lock(state.mutex);
       for (const auto& [pid, process] : state.running) {
         if (process->pidfd >= 0) polled.push_back({process->pidfd, POLLIN, 0});
       }
+      firstWatcher = polled.size();
+      // No events asked: a watcher only wakes the loop when its peer closes.
+      for (const auto& [thread, socket] : state.queueWatchers) polled.push_back({socket, 0, 0});
     }
-    poll(polled.data(), polled.size(), kTickMilliseconds);
+    poll(polled.data(), polled.size(), timeout);
     if (polled[1].revents) {
       uint64_t count;
       const ssize_t got = read(wakeFd, &count, sizeof(count));
       (void)got;
     }
+    if (polled[2].revents) NoteHangUps(state, hangUps);
     if (polled[0].revents & POLLIN) {
       if (const int socket = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC); socket >= 0) {
+        epoll_event hangUp{};
+        hangUp.events = EPOLLRDHUP | EPOLLET;
+        hangUp.data.fd = socket;
+        epoll_ctl(hangUps, EPOLL_CTL_ADD, socket, &hangUp);
         auto done = std::make_shared<std::atomic<bool>>(false);
         clients.push_back({std::thread([&state, socket, done] {
                              ServeClient(state, socket);
                              *done = true;
+                             state.WakeServerLoop();  // to join this thread
                            }),
                            done, socket});
       }
     }
     Reap(state, polled);
+    DropClosedWatchers(state, polled, firstWatcher);
     for (auto client = clients.begin(); client != clients.end();) {
       if (!*client->done) {
         ++client;
@@ -182,12 +243,14 @@ int Daemon::Run(std::string* error) {
       client = clients.erase(client);
     }
     const auto now = std::chrono::steady_clock::now();
-    {
-      std::lock_guard lock(state.mutex);
-      if (state.clients > 0 || !state.running.empty() || !clients.empty() || state.powerBusy) lastBusy = now;
-    }
-    if (now - lastBusy >= options_.idleExit) break;
+    std::lock_guard lock(state.mutex);
+    const bool busy = state.clients > 0 || !state.running.empty() || !clients.empty() || state.powerBusy;
+    if (busy || wasBusy) lastBusy = now;
+    wasBusy = busy;
+    if (!busy && now - lastBusy >= options_.idleExit) break;
+    timeout = LoopTimeout(state, !busy, options_.idleExit - (now - lastBusy));
   }
+  wakeFd_ = -1;
 
   // Stop taking clients first; a client that connected meanwhile sees the
   // connection close during its hello and starts a new daemon.
@@ -205,11 +268,19 @@ int Daemon::Run(std::string* error) {
   state.spawner = nullptr;
   spawner.reset();
   ReapKilled(state);
+  close(hangUps);
   close(wakeFd);
   ClearDaemonMark(runFolder);
   return 0;
 }
 
-void Daemon::Stop() { stopping_ = true; }
+void Daemon::Stop() {
+  stopping_ = true;
+  if (const int fd = wakeFd_; fd >= 0) {
+    const uint64_t one = 1;
+    const ssize_t written = write(fd, &one, sizeof(one));
+    (void)written;
+  }
+}
 
 }  // namespace kvdaemon

@@ -28,12 +28,13 @@ class Daemon {
   // Serves until idle or Stop(). Returns 0, or 1 with `error` filled when the
   // socket cannot be set up.
   int Run(std::string* error);
-  // Ends Run() from another thread within a tick; clients are disconnected.
+  // Ends Run() from another thread; clients are disconnected.
   void Stop();
 
  private:
   Options options_;
   std::atomic<bool> stopping_{false};
+  std::atomic<int> wakeFd_{-1};  // Run()'s loop sleeps on it
 };
 
 }  // namespace kvdaemon

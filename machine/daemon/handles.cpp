@@ -14,9 +14,6 @@ constexpr uint32_t kWaitObject0 = 0;
 constexpr uint32_t kWaitAbandoned = 0x80;
 constexpr uint32_t kWaitTimeout = 258;
 
-// How often a waiting client's socket is checked for a hang-up.
-constexpr auto kHangUpCheck = std::chrono::milliseconds(50);
-
 // Takes the object for `client` when it is signaled; the wait result or
 // kWaitTimeout when not yet.
 uint32_t TryAcquire(Object& object, uint64_t client) {
@@ -82,8 +79,7 @@ void HandleWait(Call& call) {
       call.reply.U32(result);
       return;
     }
-    const auto now = Clock::now();
-    call.state.changed.wait_until(lock, deadline - now < kHangUpCheck ? deadline : now + kHangUpCheck);
+    call.state.WaitForChange(lock, deadline);
     if (call.state.stopping || HungUp(call.socket)) {
       call.reply.U32(kWaitTimeout);  // nobody will read it
       return;

@@ -89,6 +89,7 @@ uint64_t Begin(State& state, Lock& lock, Sequence sequence) {
     state.powerBusy = false;
     state.powerFinished = number;
     state.changed.notify_all();
+    state.WakeServerLoop();  // the daemon may be idle now
   });
   return number;
 }

@@ -34,9 +34,7 @@ std::shared_ptr<Object> State::AdoptProcess(pid_t pid) {
   process->pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   running[pid] = process;
   RecordProcess(machineRoot + "/run", pid);
-  const uint64_t one = 1;
-  const ssize_t written = write(wakeFd, &one, sizeof(one));  // the loop also looks on its next tick
-  (void)written;
+  WakeServerLoop();  // to watch its pidfd
   return process;
 }
 

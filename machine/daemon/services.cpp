@@ -29,7 +29,6 @@ using platform::daemon::Reader;
 
 constexpr char kBuiltIn[] = "audiosrv";  // runs as part of the machine, without a process
 constexpr wchar_t kServicesKey[] = L"SYSTEM\\CurrentControlSet\\Services\\";
-constexpr auto kHangUpCheck = std::chrono::milliseconds(50);
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -307,7 +306,7 @@ void HandleNextControl(Call& call) {
       call.status = ERROR_SERVICE_NOT_ACTIVE;
       return;
     }
-    call.state.changed.wait_for(lock, kHangUpCheck);
+    call.state.WaitForChange(lock);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "machine/daemon/state.h"
 
+#include <unistd.h>
+
 #include <random>
 
 namespace kvdaemon {
@@ -18,6 +20,23 @@ State::~State() {
   }
   changed.notify_all();
   if (powerThread.joinable()) powerThread.join();
+  for (const auto& [thread, socket] : queueWatchers) close(socket);
+}
+
+void State::WaitForChange(std::unique_lock<std::mutex>& lock,
+                          std::chrono::steady_clock::time_point deadline) {
+  if (deadline == std::chrono::steady_clock::time_point::max()) {
+    changed.wait(lock);
+  } else {
+    changed.wait_until(lock, deadline);
+  }
+}
+
+void State::WakeServerLoop() const {
+  if (wakeFd < 0) return;
+  const uint64_t one = 1;
+  const ssize_t written = write(wakeFd, &one, sizeof(one));
+  (void)written;  // a full counter wakes the loop as well
 }
 
 uint32_t State::AddHandle(uint64_t client, std::shared_ptr<Object> object) {

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -160,7 +161,11 @@ struct State {
   std::vector<NotifyIcon> notifyIcons;
   int screenWidth = 1920;
   int screenHeight = 1080;
-  int wakeFd = -1;  // written to make the server loop look at `running` again
+  // Threads that wait in a loop of their own rather than in GetMessage
+  // (WatchQueue): the socket each is told through that its queue holds
+  // messages. The server loop drops one whose peer has closed.
+  std::map<uint32_t, int> queueWatchers;
+  int wakeFd = -1;  // written to make the server loop look at `running` and `queueWatchers` again
   bool stopping = false;
   // Said in every hello: a process talks to the daemon of one boot only, as
   // a program does not outlive its machine's kernel.
@@ -203,6 +208,19 @@ struct State {
   uint32_t WindowFlags(uint32_t handle) const;
   // The window's owner while that still exists, else 0.
   uint32_t OwnerOf(uint32_t handle) const;
+  // Tells the thread's watcher, if it has one, that its queue holds
+  // messages; a watcher that cannot be told any more is dropped.
+  void SignalQueue(uint32_t thread);
+  // Takes `socket` as the thread's watcher, closing the one it replaces.
+  void WatchQueue(uint32_t thread, int socket);
+  void DropQueueWatcher(uint32_t thread);
+  // Makes the server loop look at its descriptors again (no-op without one).
+  void WakeServerLoop() const;
+  // Sleeps on `changed` until it is notified or `deadline` passes. A client
+  // hanging up notifies it too (the server loop watches every connection),
+  // so a waiter looks at HungUp() after each wake, not on a timer.
+  void WaitForChange(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point deadline =
+                                                             std::chrono::steady_clock::time_point::max());
 };
 
 // The namespaced key of a Windows object name: "Global\x" apart from the

@@ -3,10 +3,14 @@
 // processes; a sent message waits here until the window's thread takes it
 // from its queue, runs the procedure and replies.
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "base/text.h"
@@ -21,7 +25,6 @@ constexpr uint32_t kNotEnoughQuota = 1816;     // ERROR_NOT_ENOUGH_QUOTA
 constexpr uint32_t kFirstRegistered = 0xC000;  // registered messages take 0xC000–0xFFFF
 constexpr uint32_t kBroadcast = 0xFFFF;        // HWND_BROADCAST
 constexpr uint32_t kInfinite = 0xFFFFFFFF;
-constexpr auto kHangUpCheck = std::chrono::milliseconds(50);
 
 using Clock = std::chrono::steady_clock;
 
@@ -31,11 +34,10 @@ Clock::time_point Deadline(const State& state, uint32_t milliseconds) {
                             std::chrono::duration<double, std::milli>(milliseconds * state.timeScale));
 }
 
-// Sleeps until the state changes, the deadline passes or a moment has gone
-// by; false when the waiting client has gone or the daemon stops.
+// Sleeps until the state changes or the deadline passes; false when the
+// waiting client has gone or the daemon stops.
 bool WaitAWhile(Call& call, std::unique_lock<std::mutex>& lock, Clock::time_point deadline) {
-  const auto now = Clock::now();
-  call.state.changed.wait_until(lock, deadline - now < kHangUpCheck ? deadline : now + kHangUpCheck);
+  call.state.WaitForChange(lock, deadline);
   return !call.state.stopping && !HungUp(call.socket);
 }
 
@@ -62,10 +64,18 @@ void Deliver(State& state, uint32_t thread, const QueuedMessage& message) {
     }
   }
   state.queues[thread].push_back(message);
+  state.SignalQueue(thread);
   state.changed.notify_all();
 }
 
 namespace {
+
+// Whether `socket` is a stream socket, as a queue watcher must be.
+bool IsStreamSocket(int socket) {
+  int type = 0;
+  socklen_t length = sizeof(type);
+  return getsockopt(socket, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM;
+}
 
 // Delivers `message` to `window`'s thread and waits for the answer; nullopt
 // when the thread did not reply in time or the window went away. With
@@ -133,6 +143,29 @@ std::optional<int64_t> SendSystemMessage(State& state, std::unique_lock<std::mut
   queued.wParam = wParam;
   queued.lParam = lParam;
   return SendTo(system, lock, window, queued, Deadline(state, milliseconds), false);
+}
+
+void State::SignalQueue(uint32_t thread) {
+  const auto watcher = queueWatchers.find(thread);
+  if (watcher == queueWatchers.end() || !queues.contains(thread)) return;
+  const char byte = 1;
+  // A full socket is readable already; any other failure means nobody listens.
+  if (send(watcher->second, &byte, 1, MSG_DONTWAIT | MSG_NOSIGNAL) < 0 && errno != EAGAIN &&
+      errno != EWOULDBLOCK) {
+    DropQueueWatcher(thread);
+  }
+}
+
+void State::WatchQueue(uint32_t thread, int socket) {
+  DropQueueWatcher(thread);
+  queueWatchers[thread] = socket;
+}
+
+void State::DropQueueWatcher(uint32_t thread) {
+  const auto watcher = queueWatchers.find(thread);
+  if (watcher == queueWatchers.end()) return;
+  close(watcher->second);
+  queueWatchers.erase(watcher);
 }
 
 void HandleRegisterWindowMessage(Call& call) {
@@ -318,6 +351,7 @@ void HandleGetMessage(Call& call) {
       // A sent message is always taken: its sender waits for the answer.
       if (remove || message.sendId != 0) queue->second.pop_front();
       if (queue->second.empty()) state.queues.erase(queue);  // a queue exists while it holds messages
+      state.SignalQueue(thread);  // the look cleared the watcher; what is left must wake it again
       call.reply.U32(1).U32(message.window).U32(message.message).I64(message.wParam).I64(message.lParam);
       call.reply.I64(static_cast<int64_t>(message.sendId));
       return;
@@ -331,6 +365,19 @@ void HandleGetMessage(Call& call) {
       return;
     }
   }
+}
+
+void HandleWatchQueue(Call& call) {
+  const uint32_t thread = call.request.U32();
+  if (call.Malformed()) return;
+  if (thread == 0 || call.fdCount != 1 || !IsStreamSocket(call.fds[0])) {
+    call.status = kInvalidParameter;
+    return;
+  }
+  std::lock_guard lock(call.state.mutex);
+  call.state.WatchQueue(thread, std::exchange(call.fds[0], -1));
+  call.state.SignalQueue(thread);  // for messages that came before
+  call.state.WakeServerLoop();     // to notice the peer closing
 }
 
 }  // namespace kvdaemon

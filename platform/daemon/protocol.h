@@ -22,7 +22,7 @@
 namespace platform::daemon {
 
 // Raised whenever a request's payload or meaning changes.
-constexpr uint32_t kProtocolVersion = 12;
+constexpr uint32_t kProtocolVersion = 13;
 
 // Set in a request's kind: the client reads no reply, so the daemon sends
 // none. Only CloseHandle may carry it (a handle the client knows is open).
@@ -109,6 +109,12 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
 //   MoveWindow      u32 window, 4 × i32 (left, top, width, height)
 //   WindowPlace     u32 window → u32 owner, 4 × i32 window rectangle
 //   (an i32 travels as the u32 of the same bits)
+//   WatchQueue      u32 thread; one descriptor: a stream socket whose peer
+//                   the thread waits on. The daemon writes a byte to it
+//                   whenever the thread's queue is left holding messages
+//                   (one arrived, or a look took one of several), and drops
+//                   it once the peer is closed, as when the thread or its
+//                   process ends. A later WatchQueue of the thread replaces it
 #define KV_DAEMON_REQUESTS(X)  \
   X(Hello)                     \
   X(CreateProcess)             \
@@ -154,6 +160,7 @@ constexpr uint32_t kMaxFrameSize = 1u << 20;
   X(SetWindowOwner)            \
   X(MoveWindow)                \
   X(WindowPlace)               \
+  X(WatchQueue)                \
   KV_DAEMON_DEVICE_REQUESTS(X) \
   KV_DAEMON_AUDIO_REQUESTS(X)
 

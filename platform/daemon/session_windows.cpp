@@ -1,7 +1,11 @@
-// The client side of platform/session.h: window procedures and the quit flag
-// live here, everything the other processes see lives in kvmachined.
+// The client side of platform/session.h: window procedures, the quit flag
+// and each thread's queue descriptor live here, everything the other
+// processes see lives in kvmachined.
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -10,6 +14,7 @@
 #include "platform/daemon/client.h"
 #include "platform/devices.h"
 #include "platform/last_error.h"
+#include "platform/machine.h"
 #include "platform/session.h"
 
 using platform::daemon::Reader;
@@ -54,20 +59,89 @@ LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return procedure ? procedure(window, message, wParam, lParam) : 0;
 }
 
-platform::daemon::Reply Ask(Request kind, const Writer& request) {
-  auto reply = platform::daemon::Call(kind, request);
+platform::daemon::Reply Ask(Request kind, const Writer& request, const int* fds = nullptr, int fdCount = 0) {
+  auto reply = platform::daemon::Call(kind, request, fds, fdCount);
   SetLastError(reply.status);
   return reply;
+}
+
+// The thread's queue descriptor (platform::MessageQueueDescriptor): the
+// thread waits on `wait`; the daemon holds its peer `signal` and writes to
+// it while the queue holds messages. This side keeps `signal` too, so that
+// PostQuitMessage can make `wait` readable.
+struct QueueWatch {
+  int wait = -1;
+  int signal = -1;
+  uint64_t machine = 0;  // the machine (generation) whose daemon holds `signal`
+  ~QueueWatch() {
+    if (wait >= 0) close(wait);
+    if (signal >= 0) close(signal);
+  }
+};
+thread_local QueueWatch queueWatch;
+
+// Raised when the process changes machines: that machine's daemon knows no watch yet.
+std::atomic<uint64_t> machineGeneration{1};
+void NoteMachineChange() { ++machineGeneration; }
+
+void SignalOwnQueue() {
+  const char byte = 1;
+  if (queueWatch.signal >= 0) send(queueWatch.signal, &byte, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+}
+
+// Gives the daemon a fresh peer for the thread's descriptor, which keeps its
+// number (a socket notifier may be watching it).
+bool RegisterQueueWatch() {
+  static const bool hooked = (platform::OnMachineChange(&NoteMachineChange), true);
+  (void)hooked;
+  const uint64_t machine = machineGeneration;
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
+  Writer request;
+  request.U32(ThreadId());
+  if (Ask(Request::WatchQueue, request, &pair[1], 1).status != ERROR_SUCCESS) {
+    close(pair[0]);
+    close(pair[1]);
+    return false;
+  }
+  if (queueWatch.wait < 0) {
+    queueWatch.wait = pair[0];
+  } else {
+    const bool kept = dup3(pair[0], queueWatch.wait, O_CLOEXEC) >= 0;
+    close(pair[0]);
+    if (!kept) {
+      close(pair[1]);  // the daemon drops its copy on the hang-up
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return false;
+    }
+  }
+  if (queueWatch.signal >= 0) close(queueWatch.signal);
+  queueWatch.signal = pair[1];
+  queueWatch.machine = machine;
+  if (quitPosted) SignalOwnQueue();
+  return true;
+}
+
+// Empties the thread's descriptor before a look at the queue: whatever
+// arrives after the look makes it readable again.
+void ClearQueueSignal() {
+  if (queueWatch.wait < 0) return;
+  if (queueWatch.machine != machineGeneration) {
+    RegisterQueueWatch();
+    return;
+  }
+  char bytes[64];
+  while (recv(queueWatch.wait, bytes, sizeof(bytes), MSG_DONTWAIT) > 0) {
+  }
 }
 
 // Takes the next posted message of this thread, answering sent ones first.
 // The answer to a sent message rides on the next request for a message.
 // 1: got one, 0: WM_QUIT, -1: failure, 2: nothing within `milliseconds`.
-int Receive(MSG* message, DWORD milliseconds, bool remove) {
-  if (!message) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return -1;
-  }
+int TakeMessage(MSG* message, DWORD milliseconds, bool remove) {
   int64_t sendIdToAnswer = 0;
   LRESULT answer = 0;
   for (;;) {
@@ -95,6 +169,17 @@ int Receive(MSG* message, DWORD milliseconds, bool remove) {
     }
     answer = CallProcedure(window, number, wParam, lParam);
   }
+}
+
+int Receive(MSG* message, DWORD milliseconds, bool remove) {
+  if (!message) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  ClearQueueSignal();
+  const int got = TakeMessage(message, milliseconds, remove);
+  if (quitPosted) SignalOwnQueue();  // a quit not yet taken is still to be seen
+  return got;
 }
 
 // A request naming one window (and maybe one number) that is answered
@@ -224,6 +309,7 @@ LRESULT DispatchMessageW(const MSG* message) {
 void PostQuitMessage(int exitCode) {
   quitPosted = true;
   quitCode = exitCode;
+  SignalOwnQueue();
 }
 
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM) {
@@ -313,6 +399,11 @@ HWND CreateTopLevelWindow(LPCWSTR className, LPCWSTR title, WNDPROC procedure) {
   std::lock_guard lock(localMutex);
   localWindows[window] = LocalWindow{procedure, ThreadId()};
   return window;
+}
+
+int MessageQueueDescriptor() {
+  if ((queueWatch.wait < 0 || queueWatch.machine != machineGeneration) && !RegisterQueueWatch()) return -1;
+  return queueWatch.wait;
 }
 
 std::vector<WindowInfo> TopLevelWindows() {

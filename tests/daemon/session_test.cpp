@@ -1,6 +1,9 @@
 // The desktop session across processes: registered messages, top-level
-// windows, sent and posted messages, and the kvmachine commands on them.
+// windows, sent and posted messages, the queue descriptor loops sleep on,
+// and the kvmachine commands on them.
 #include "platform/session.h"
+
+#include <poll.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "machine/daemon/daemon.h"
 #include "platform/last_error.h"
 #include "platform/sync.h"
 #include "tests/daemon/daemon_fixture.h"
@@ -27,10 +31,12 @@ class SessionTest : public test::DaemonTest {
                                machine_.DriveC() / "Tools/window_app.exe");
   }
 
-  // Starts window_app with a window of `className` and waits until it exists.
-  PROCESS_INFORMATION StartApp(const std::wstring& className, const std::wstring& title, bool hang = false) {
-    std::wstring line = L"C:\\Tools\\window_app.exe " + className + L" \"" + title + L"\" " + kExitMessage +
-                        (hang ? L" --hang" : L"");
+  // Starts window_app with a window of `className` and its `mode` option,
+  // if any, and waits until the window exists.
+  PROCESS_INFORMATION StartApp(const std::wstring& className, const std::wstring& title,
+                               const std::wstring& mode = L"") {
+    std::wstring line = L"C:\\Tools\\window_app.exe " + className + L" \"" + title + L"\" " + kExitMessage;
+    if (!mode.empty()) line += L" " + mode;
     PROCESS_INFORMATION information{};
     EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
                                &information))
@@ -79,7 +85,7 @@ TEST_F(SessionTest, RegisteredMessagesAreOneNumberPerNameForTheWholeMachine) {
 }
 
 TEST_F(SessionTest, BroadcastReachesEveryPumpingWindowAndSkipsAHungOne) {
-  const auto hung = StartApp(L"KvHungClass", L"Hung", true);
+  const auto hung = StartApp(L"KvHungClass", L"Hung", L"--hang");
   const auto first = StartApp(L"KvFirstClass", L"First");
   const auto second = StartApp(L"KvSecondClass", L"Second");
   const UINT number = RegisterWindowMessageW(kExitMessage);
@@ -338,6 +344,127 @@ TEST_F(SessionTest, KvmachineListsWindowsAndBroadcastsARegisteredMessage) {
 
   EXPECT_EQ(test::RunKvmachineOn(machine_.Root(), {"send-message"}).exitCode, 1);
   EXPECT_EQ(test::RunKvmachineOn(machine_.Root(), {"send-message", "X", "--timeout", "soon"}).exitCode, 1);
+}
+
+// Whether `descriptor` is readable now or turns so within `milliseconds`.
+bool Readable(int descriptor, int milliseconds = 0) {
+  pollfd entry{descriptor, POLLIN, 0};
+  return poll(&entry, 1, milliseconds) == 1;
+}
+
+TEST_F(SessionTest, QueueDescriptorIsReadableWhileMessagesWaitAndALookClearsIt) {
+  const HWND window = platform::CreateTopLevelWindow(L"KvQueueClass", L"Queue", CountingProcedure);
+  ASSERT_NE(window, nullptr);
+  const int queue = platform::MessageQueueDescriptor();
+  ASSERT_GE(queue, 0);
+  EXPECT_EQ(platform::MessageQueueDescriptor(), queue) << "one descriptor per thread";
+  EXPECT_FALSE(Readable(queue));
+
+  ASSERT_TRUE(PostMessageW(window, WM_USER, 1, 0));
+  ASSERT_TRUE(PostMessageW(window, WM_USER, 2, 0));
+  EXPECT_TRUE(Readable(queue));
+  MSG message{};
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_TRUE(Readable(queue)) << "a message is left";
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_TRUE(Readable(queue)) << "a look that leaves the message";
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.wParam, 2u);
+  EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_FALSE(Readable(queue));
+
+  PostQuitMessage(5);
+  EXPECT_TRUE(Readable(queue));
+  EXPECT_EQ(GetMessageW(&message, nullptr, 0, 0), FALSE);
+  EXPECT_EQ(message.wParam, 5u);
+  EXPECT_FALSE(Readable(queue));
+
+  // A message sent from another thread wakes this one, which answers it
+  // while it looks.
+  DWORD_PTR result = 0;
+  std::thread sender([&] { SendMessageTimeoutW(window, WM_USER, 21, 0, SMTO_NORMAL, 500000, &result); });
+  EXPECT_TRUE(Readable(queue, 5000));
+  EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+      << "a sent message is answered, not returned";
+  sender.join();
+  EXPECT_EQ(result, 42u);
+  EXPECT_TRUE(DestroyWindow(window));
+}
+
+// Both loops a program may sleep in, GetMessageW and poll() on the queue
+// descriptor, wake for a message sent or posted by another process.
+TEST_F(SessionTest, ASleepingLoopWakesForASentOrPostedMessage) {
+  const UINT exitMessage = RegisterWindowMessageW(kExitMessage);
+  const struct {
+    const wchar_t* mode;
+    bool send;
+  } cases[] = {{L"", true}, {L"", false}, {L"--poll", true}, {L"--poll", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(base::WideToUtf8(c.mode) + (c.send ? " sent" : " posted"));
+    const auto app = StartApp(L"KvSleeperClass", L"Sleeper", c.mode);
+    const HWND window = FindWindowW(L"KvSleeperClass", nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // asleep by now
+    if (c.send) {
+      DWORD_PTR result = 0;
+      EXPECT_TRUE(SendMessageTimeoutW(window, exitMessage, 0, 0, SMTO_NORMAL, 500000, &result));
+      EXPECT_EQ(result, 72u);
+    } else {
+      EXPECT_TRUE(PostMessageW(window, exitMessage, 0, 0));
+    }
+    if (WaitForSingleObject(app.hProcess, 500000) != WAIT_OBJECT_0) TerminateProcess(app.hProcess, 1);
+    EXPECT_EQ(Finish(app), 0u);
+  }
+}
+
+// The daemon hosted in this process, so that a test sees the descriptors it holds.
+class HostedSessionTest : public SessionTest {
+ protected:
+  HostedSessionTest() {
+    server_ = std::thread([this] { daemon_.Run(&error_); });
+    const auto socket = machine_.Root() / "run/kvmachined.sock";
+    for (int i = 0; i < 400 && !std::filesystem::exists(socket); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    setenv("KV_MACHINED", "/nonexistent/kvmachined", 1);  // this one or none
+  }
+  ~HostedSessionTest() override {
+    unsetenv("KV_MACHINED");
+    daemon_.Stop();
+    server_.join();
+  }
+
+  static size_t OpenDescriptors() {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                             std::filesystem::directory_iterator()));
+  }
+  // Whether the process gets back to `count` open descriptors within 5 s.
+  static bool ReturnsTo(size_t count) {
+    for (int i = 0; i < 500 && OpenDescriptors() != count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return OpenDescriptors() == count;
+  }
+
+  kvdaemon::Daemon daemon_{{machine_.Root(), std::chrono::hours(1)}};
+  std::string error_;
+  std::thread server_;
+};
+
+TEST_F(HostedSessionTest, AQueueDescriptorGoesWithItsThread) {
+  ASSERT_GE(platform::MessageQueueDescriptor(), 0) << platform::daemon::LastDaemonError();
+  const size_t before = OpenDescriptors();
+  for (int i = 0; i < 3; ++i) {
+    std::thread([] { EXPECT_GE(platform::MessageQueueDescriptor(), 0); }).join();
+  }
+  EXPECT_TRUE(ReturnsTo(before)) << OpenDescriptors() - before << " more descriptors than before the threads";
+}
+
+TEST_F(HostedSessionTest, AQueueDescriptorGoesWithItsProcess) {
+  // A first program settles what starting one opens here for good.
+  Finish(Start(L"--exit 0"));
+  const size_t before = OpenDescriptors();
+  const auto app = StartApp(L"KvWatchedClass", L"Watched", L"--poll");
+  EXPECT_GT(OpenDescriptors(), before);
+  Kill(app);
+  EXPECT_TRUE(ReturnsTo(before)) << OpenDescriptors() - before << " more descriptors than before the program";
 }
 
 }  // namespace

@@ -90,6 +90,18 @@ TEST_F(AppTest, PostedWorkRunsOnTheGuiThreadAndSendWaitsForIt) {
   EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
+// With no timer and no limit nothing but work ends the wait.
+TEST_F(AppTest, AWaitWithoutLimitEndsWhenAnotherThreadPostsWork) {
+  std::atomic<bool> ran{false};
+  std::thread worker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    app.Post([&] { ran = true; });
+  });
+  app.HandleMessage();
+  worker.join();
+  EXPECT_TRUE(ran);
+}
+
 // A worker's message box is a posted task with a modal loop; work posted
 // right behind it (an automation request asking for the open dialog) must
 // run inside that loop, not after it.

@@ -6,8 +6,10 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 
@@ -93,6 +95,7 @@ struct QtBackend::State {
   QApplication* qapp;
   PictureCache cache;
   QTimer wakeTimer;
+  std::unique_ptr<QSocketNotifier> watch;
   std::unique_ptr<QtDialogs> dialogs;
 };
 
@@ -125,8 +128,20 @@ void QtBackend::WaitForEvents(uint64_t maxMilliseconds) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return;
   }
-  state_->wakeTimer.start(static_cast<int>(std::min<uint64_t>(maxMilliseconds, 1000)));
+  if (maxMilliseconds == kNoTimeLimit) {
+    state_->wakeTimer.stop();
+  } else {
+    state_->wakeTimer.start(static_cast<int>(std::min<uint64_t>(maxMilliseconds, INT_MAX)));
+  }
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void QtBackend::WatchDescriptor(int descriptor, std::function<void()> ready) {
+  state_->watch.reset();
+  if (descriptor < 0) return;
+  state_->watch = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+  QObject::connect(state_->watch.get(), &QSocketNotifier::activated, state_->watch.get(),
+                   [ready = std::move(ready)] { ready(); });
 }
 
 void QtBackend::Wake() {

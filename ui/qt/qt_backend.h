@@ -20,6 +20,7 @@ class QtBackend : public Backend {
   std::unique_ptr<TrayPeer> CreateTrayPeer(TTrayIcon& icon) override;
   void WaitForEvents(uint64_t maxMilliseconds) override;
   void Wake() override;
+  void WatchDescriptor(int descriptor, std::function<void()> ready) override;
   TPoint TextExtent(const TFont& font, const std::wstring& text, int wrapWidth) override;
   void Popup(TPopupMenu& menu, TPoint screen) override;
   TPoint ScreenSize() override;
