@@ -57,7 +57,6 @@ void GetNativeSystemInfo(SYSTEM_INFO* info);
 // Names are case-insensitive. Returns the length without NUL; when the buffer
 // is too small, the size needed including the NUL; 0 with
 // ERROR_ENVVAR_NOT_FOUND when missing.
-constexpr DWORD ERROR_ENVVAR_NOT_FOUND = 203;
 DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
 BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);  // NULL value deletes
 DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size);

@@ -76,8 +76,6 @@ constexpr DWORD LANG_ENGLISH = 0x09;
 constexpr DWORD SUBLANG_DEFAULT = 0x01;
 constexpr DWORD SUBLANG_ENGLISH_US = 0x01;
 constexpr DWORD MAKELANGID(DWORD primary, DWORD sub) { return (sub << 10) | primary; }
-constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
-constexpr DWORD ERROR_RESOURCE_LANG_NOT_FOUND = 1815;
 DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer,
                      DWORD size, va_list* arguments);
 
@@ -149,8 +147,6 @@ BOOL VerQueryValueW(LPCVOID block, LPCWSTR subBlock, LPVOID* buffer, PUINT lengt
 struct HRSRC__;
 using HRSRC = HRSRC__*;
 using HGLOBAL = HANDLE;
-
-constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 
 inline LPWSTR MAKEINTRESOURCEW(WORD id) { return reinterpret_cast<LPWSTR>(static_cast<uintptr_t>(id)); }
 inline bool IS_INTRESOURCE(LPCWSTR resource) { return (reinterpret_cast<uintptr_t>(resource) >> 16) == 0; }

@@ -46,10 +46,6 @@ constexpr DWORD SHTDN_REASON_MAJOR_SOFTWARE = 0x00030000;
 constexpr DWORD SHTDN_REASON_MINOR_INSTALLATION = 0x00000002;
 constexpr DWORD SHTDN_REASON_FLAG_PLANNED = 0x80000000;
 
-constexpr DWORD ERROR_NOT_ALL_ASSIGNED = 1300;
-constexpr DWORD ERROR_NO_SUCH_PRIVILEGE = 1313;
-constexpr DWORD ERROR_PRIVILEGE_NOT_HELD = 1314;
-
 // The calling process's token; `process` must be GetCurrentProcess(). The
 // handle is the pseudo handle Windows' GetCurrentProcessToken() returns.
 BOOL OpenProcessToken(HANDLE process, DWORD desiredAccess, PHANDLE token);

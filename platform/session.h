@@ -102,9 +102,6 @@ constexpr UINT SMTO_NORMAL = 0x0000;
 constexpr UINT SMTO_BLOCK = 0x0001;
 constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
 
-constexpr DWORD ERROR_TIMEOUT = 1460;
-constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
-
 // The same name (compared without regard to case) gives the same number,
 // 0xC000–0xFFFF, in every process of the machine; 0 for an empty name.
 UINT RegisterWindowMessageW(LPCWSTR name);

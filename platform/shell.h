@@ -123,8 +123,6 @@ constexpr int SE_ERR_ACCESSDENIED = 5;
 constexpr int SE_ERR_OOM = 8;
 constexpr int SE_ERR_NOASSOC = 31;
 
-constexpr DWORD ERROR_NO_ASSOCIATION = 1155;
-
 struct SHELLEXECUTEINFOW {
   DWORD cbSize;
   ULONG fMask;
@@ -194,8 +192,6 @@ constexpr UINT NOTIFYICON_VERSION = 3;
 constexpr UINT NOTIFYICON_VERSION_4 = 4;
 
 constexpr UINT NIN_SELECT = WM_USER;
-
-constexpr DWORD ERROR_NOT_FOUND = 1168;
 
 struct NOTIFYICONDATAW {
   DWORD cbSize;

@@ -22,7 +22,6 @@ constexpr DWORD WAIT_OBJECT_0 = 0;
 constexpr DWORD WAIT_ABANDONED = 0x80;
 constexpr DWORD WAIT_TIMEOUT = 258;
 constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
-constexpr DWORD ERROR_NOT_OWNER = 288;
 
 // Access rights of OpenMutexW; every right is granted here.
 constexpr DWORD SYNCHRONIZE = 0x00100000;

@@ -8,9 +8,6 @@
 namespace kvdaemon {
 namespace {
 
-constexpr uint32_t kInvalidParameter = 87;         // ERROR_INVALID_PARAMETER
-constexpr uint32_t kBadFormat = 11;                // ERROR_BAD_FORMAT
-constexpr uint32_t kDeviceNotConnected = 1167;     // ERROR_DEVICE_NOT_CONNECTED
 constexpr uint32_t kFullScale = 1000000;           // volume in millionths
 constexpr uint32_t kMaxCaptureBytes = 256 * 1024;  // well under a frame
 
@@ -33,7 +30,7 @@ void HandleAudioEndpoint(Call& call) {
   std::lock_guard lock(call.state.mutex);
   const AudioEndpoint* endpoint = FindAudioEndpoint(call.state, guid);
   if (!endpoint) {
-    call.status = kDeviceNotConnected;
+    call.status = ERROR_DEVICE_NOT_CONNECTED;
     return;
   }
   call.reply.U32(endpoint->volume).U32(endpoint->mute).U32(endpoint->automaticGain);
@@ -47,13 +44,13 @@ void HandleAudioSetEndpoint(Call& call) {
   std::lock_guard lock(call.state.mutex);
   AudioEndpoint* endpoint = FindAudioEndpoint(call.state, guid);
   if (!endpoint) {
-    call.status = kDeviceNotConnected;
+    call.status = ERROR_DEVICE_NOT_CONNECTED;
     return;
   }
   switch (control) {
     case kVolume:
       if (value > kFullScale) {
-        call.status = kInvalidParameter;
+        call.status = ERROR_INVALID_PARAMETER;
         return;
       }
       endpoint->volume = value;
@@ -65,10 +62,10 @@ void HandleAudioSetEndpoint(Call& call) {
       endpoint->automaticGain = value != 0;
       break;
     default:
-      call.status = kInvalidParameter;
+      call.status = ERROR_INVALID_PARAMETER;
       return;
   }
-  if (!StoreAudioLevels(*endpoint)) call.status = 1013;  // ERROR_CANTWRITE
+  if (!StoreAudioLevels(*endpoint)) call.status = ERROR_CANTWRITE;
 }
 
 void HandleAudioCapture(Call& call) {
@@ -85,7 +82,7 @@ void HandleAudioCapture(Call& call) {
                         format.samplesPerSec <= 192000;
   if (!formatOk || first < 0 ||
       static_cast<uint64_t>(count) * format.channels * format.bitsPerSample / 8 > kMaxCaptureBytes) {
-    call.status = kInvalidParameter;
+    call.status = ERROR_INVALID_PARAMETER;
     return;
   }
   double gain;
@@ -94,7 +91,7 @@ void HandleAudioCapture(Call& call) {
     std::lock_guard lock(call.state.mutex);
     const AudioEndpoint* endpoint = FindAudioEndpoint(call.state, guid);
     if (!endpoint) {
-      call.status = kDeviceNotConnected;
+      call.status = ERROR_DEVICE_NOT_CONNECTED;
       return;
     }
     gain = endpoint->mute ? 0.0 : static_cast<double>(endpoint->volume) / kFullScale;
@@ -126,7 +123,7 @@ void HandleAudioSetSignal(Call& call) {
     signal.kind = match->second;
     if (WriteMicSignal(root, signal, &error)) return;
   }
-  call.status = kBadFormat;
+  call.status = ERROR_BAD_FORMAT;
   call.reply.String(error);
 }
 

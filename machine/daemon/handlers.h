@@ -10,6 +10,7 @@
 
 #include "machine/daemon/state.h"
 #include "platform/daemon/protocol.h"
+#include "platform/win_errors.h"  // the codes a handler answers with
 
 namespace kvdaemon {
 

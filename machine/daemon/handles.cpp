@@ -8,7 +8,6 @@
 namespace kvdaemon {
 namespace {
 
-constexpr uint32_t kInvalidHandle = 6;  // ERROR_INVALID_HANDLE
 constexpr uint32_t kInfinite = 0xFFFFFFFF;
 constexpr uint32_t kWaitObject0 = 0;
 constexpr uint32_t kWaitAbandoned = 0x80;
@@ -45,7 +44,7 @@ uint32_t TryAcquire(Object& object, uint64_t client) {
 std::shared_ptr<Object> Lookup(Call& call, uint32_t handle, ObjectKind kind) {
   auto object = call.state.Find(call.client, handle);
   if (!object || object->kind != kind) {
-    call.status = kInvalidHandle;
+    call.status = ERROR_INVALID_HANDLE;
     return nullptr;
   }
   return object;
@@ -63,7 +62,7 @@ void HandleWait(Call& call) {
   std::unique_lock lock(call.state.mutex);
   const auto object = call.state.Find(call.client, handle);
   if (!object || !Waitable(object->kind)) {
-    call.status = kInvalidHandle;
+    call.status = ERROR_INVALID_HANDLE;
     return;
   }
   using Clock = std::chrono::steady_clock;
@@ -94,7 +93,7 @@ void HandleCloseHandle(Call& call) {
   auto& table = call.state.handles[call.client];
   const auto entry = table.find(handle);
   if (entry == table.end()) {
-    call.status = kInvalidHandle;
+    call.status = ERROR_INVALID_HANDLE;
     return;
   }
   const auto object = entry->second;

@@ -4,9 +4,6 @@
 namespace kvdaemon {
 namespace {
 
-constexpr uint32_t kFileNotFound = 2;   // ERROR_FILE_NOT_FOUND
-constexpr uint32_t kInvalidHandle = 6;  // ERROR_INVALID_HANDLE
-constexpr uint32_t kNotOwner = 288;     // ERROR_NOT_OWNER
 
 // Creates the object, or opens the named one of the same kind. Replies with
 // the handle and whether the name existed; nullptr when `kind` mismatched.
@@ -16,7 +13,7 @@ std::shared_ptr<Object> CreateOrOpen(Call& call, ObjectKind kind, const std::str
   auto object = key.empty() ? nullptr : state.FindNamed(key);
   const bool existed = object != nullptr;
   if (existed && object->kind != kind) {
-    call.status = kInvalidHandle;
+    call.status = ERROR_INVALID_HANDLE;
     return nullptr;
   }
   if (!existed) {
@@ -48,9 +45,9 @@ void HandleOpenMutex(Call& call) {
   std::lock_guard lock(call.state.mutex);
   const auto object = call.state.FindNamed(NamespacedName(name));
   if (!object) {
-    call.status = kFileNotFound;
+    call.status = ERROR_FILE_NOT_FOUND;
   } else if (object->kind != ObjectKind::Mutex) {
-    call.status = kInvalidHandle;
+    call.status = ERROR_INVALID_HANDLE;
   } else {
     call.reply.U32(call.state.AddHandle(call.client, object));
   }
@@ -63,7 +60,7 @@ void HandleReleaseMutex(Call& call) {
   const auto mutex = Lookup(call, handle, ObjectKind::Mutex);
   if (!mutex) return;
   if (mutex->owner != call.client) {
-    call.status = kNotOwner;
+    call.status = ERROR_NOT_OWNER;
     return;
   }
   if (--mutex->count == 0) {

@@ -25,7 +25,6 @@ namespace {
 constexpr double kServiceStopMs = 20000;
 // Real time for killed processes to be reaped; they cannot refuse.
 constexpr auto kReapWait = std::chrono::seconds(5);
-constexpr uint32_t kShutdownInProgress = 1115;  // ERROR_SHUTDOWN_IN_PROGRESS
 
 using Sequence = std::function<void(State&, Lock&)>;
 
@@ -104,7 +103,7 @@ bool Await(State& state, Lock& lock, uint64_t number) {
 void RunSequence(Call& call, Sequence sequence, bool answerAtOnce) {
   Lock lock(call.state.mutex);
   const uint64_t number = Begin(call.state, lock, std::move(sequence));
-  if (number == 0 || (!answerAtOnce && !Await(call.state, lock, number))) call.status = kShutdownInProgress;
+  if (number == 0 || (!answerAtOnce && !Await(call.state, lock, number))) call.status = ERROR_SHUTDOWN_IN_PROGRESS;
 }
 
 }  // namespace

@@ -18,8 +18,6 @@ namespace {
 
 using platform::daemon::Reader;
 
-constexpr uint32_t kAccessDenied = 5;       // ERROR_ACCESS_DENIED
-constexpr uint32_t kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
 constexpr uint32_t kStillActive = 259;
 
 }  // namespace
@@ -55,7 +53,7 @@ void HandleCreateProcess(Call& call) {
   }
   if (call.Malformed()) return;
   if (call.fdCount != 3) {
-    call.status = kInvalidParameter;
+    call.status = ERROR_INVALID_PARAMETER;
     return;
   }
   {
@@ -94,7 +92,7 @@ void HandleTerminate(Call& call) {
   const auto process = Lookup(call, handle, ObjectKind::Process);
   if (!process) return;
   if (process->exited) {
-    call.status = kAccessDenied;  // as Windows answers for a process that has ended
+    call.status = ERROR_ACCESS_DENIED;  // as Windows answers for a process that has ended
     return;
   }
   process->terminateRequested = true;

@@ -17,8 +17,6 @@ namespace {
 using platform::daemon::Reader;
 using platform::daemon::Request;
 
-constexpr uint32_t kRevisionMismatch = 1306;  // ERROR_REVISION_MISMATCH
-constexpr uint32_t kInvalidParameter = 87;    // ERROR_INVALID_PARAMETER
 using Clock = std::chrono::steady_clock;
 // Above any pid: a connection whose hello has not been served.
 constexpr uint64_t kNoClient = ~uint64_t{0};
@@ -72,7 +70,7 @@ void HandleHello(Call& call) {
     const uint32_t pid = call.request.U32();
     if (call.Malformed()) return;
     if (pid == 0) {  // 0 marks a free mutex
-      call.status = kInvalidParameter;
+      call.status = ERROR_INVALID_PARAMETER;
       call.reply.String("a hello must carry the client's pid");
       return;
     }
@@ -82,7 +80,7 @@ void HandleHello(Call& call) {
     call.reply.I64(static_cast<int64_t>(call.state.bootId));
     return;
   }
-  call.status = kRevisionMismatch;
+  call.status = ERROR_REVISION_MISMATCH;
   call.reply.String("kvmachined speaks protocol " + std::to_string(platform::daemon::kProtocolVersion) +
                     ", this program " + std::to_string(version) +
                     ": the daemon and the program come from different builds; let the running daemon end "

@@ -9,12 +9,11 @@
 
 #include <cerrno>
 
+#include "platform/win_errors.h"
+
 namespace kvdaemon {
 namespace {
 
-constexpr uint32_t kFileNotFound = 2;    // ERROR_FILE_NOT_FOUND
-constexpr uint32_t kAccessDenied = 5;    // ERROR_ACCESS_DENIED
-constexpr uint32_t kBadExeFormat = 193;  // ERROR_BAD_EXE_FORMAT
 
 const char* const kIdentityVariables[] = {"KV_MACHINE", "KV_IMAGE_PATH", "KV_COMMAND_LINE",
                                           "KV_CWD",     "KV_ELEVATED",   "KV_SERVICE"};
@@ -22,11 +21,11 @@ const char* const kIdentityVariables[] = {"KV_MACHINE", "KV_IMAGE_PATH", "KV_COM
 uint32_t SpawnError(int error) {
   switch (error) {
     case ENOENT:
-      return kFileNotFound;
+      return ERROR_FILE_NOT_FOUND;
     case EACCES:
-      return kAccessDenied;
+      return ERROR_ACCESS_DENIED;
     default:
-      return kBadExeFormat;
+      return ERROR_BAD_EXE_FORMAT;
   }
 }
 

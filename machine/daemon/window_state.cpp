@@ -14,13 +14,11 @@ namespace {
 
 using namespace platform::daemon;
 
-constexpr uint32_t kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
-constexpr uint32_t kInvalidWindow = 1400;   // ERROR_INVALID_WINDOW_HANDLE
 
 Window* FindWindowOrFail(Call& call, uint32_t handle) {
   const auto window = call.state.windows.find(handle);
   if (window == call.state.windows.end()) {
-    call.status = kInvalidWindow;
+    call.status = ERROR_INVALID_WINDOW_HANDLE;
     return nullptr;
   }
   return &window->second;
@@ -125,7 +123,7 @@ void HandleShowWindow(Call& call) {
   if (!window) return;
   const bool wasVisible = window->visible;
   if (!Show(call.state, handle, *window, command)) {
-    call.status = kInvalidParameter;
+    call.status = ERROR_INVALID_PARAMETER;
     return;
   }
   call.reply.U32(wasVisible ? 1 : 0);
@@ -170,7 +168,7 @@ void HandleSetWindowOwner(Call& call) {
   // No window may end up owning itself, however long the chain.
   for (uint32_t above = owner; above != 0; above = state.OwnerOf(above)) {
     if (above == handle) {
-      call.status = kInvalidParameter;
+      call.status = ERROR_INVALID_PARAMETER;
       return;
     }
   }

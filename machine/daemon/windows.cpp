@@ -19,9 +19,6 @@
 namespace kvdaemon {
 namespace {
 
-constexpr uint32_t kInvalidParameter = 87;     // ERROR_INVALID_PARAMETER
-constexpr uint32_t kInvalidWindow = 1400;      // ERROR_INVALID_WINDOW_HANDLE
-constexpr uint32_t kNotEnoughQuota = 1816;     // ERROR_NOT_ENOUGH_QUOTA
 constexpr uint32_t kFirstRegistered = 0xC000;  // registered messages take 0xC000–0xFFFF
 constexpr uint32_t kBroadcast = 0xFFFF;        // HWND_BROADCAST
 constexpr uint32_t kInfinite = 0xFFFFFFFF;
@@ -172,7 +169,7 @@ void HandleRegisterWindowMessage(Call& call) {
   const std::string name = call.request.String();
   if (call.Malformed()) return;
   if (name.empty()) {
-    call.status = kInvalidParameter;
+    call.status = ERROR_INVALID_PARAMETER;
     return;
   }
   std::lock_guard lock(call.state.mutex);
@@ -181,7 +178,7 @@ void HandleRegisterWindowMessage(Call& call) {
   auto entry = messages.find(key);
   if (entry == messages.end()) {
     if (messages.size() > 0xFFFF - kFirstRegistered) {
-      call.status = kNotEnoughQuota;
+      call.status = ERROR_NOT_ENOUGH_QUOTA;
       return;
     }
     entry = messages.emplace(key, kFirstRegistered + static_cast<uint32_t>(messages.size())).first;
@@ -197,7 +194,7 @@ void HandleCreateWindow(Call& call) {
   window.title = call.request.String();
   if (call.Malformed()) return;
   if (window.className.empty() || window.thread == 0) {
-    call.status = kInvalidParameter;
+    call.status = ERROR_INVALID_PARAMETER;
     return;
   }
   std::lock_guard lock(call.state.mutex);
@@ -215,7 +212,7 @@ void HandleDestroyWindow(Call& call) {
   const auto window = call.state.windows.find(handle);
   // Only the owning process destroys its windows.
   if (window == call.state.windows.end() || window->second.pid != call.client) {
-    call.status = kInvalidWindow;
+    call.status = ERROR_INVALID_WINDOW_HANDLE;
     return;
   }
   call.state.windows.erase(window);
@@ -234,7 +231,7 @@ void HandleFindWindow(Call& call) {
     call.reply.U32(handle);
     return;
   }
-  call.status = kInvalidWindow;  // FindWindowW gives NULL
+  call.status = ERROR_INVALID_WINDOW_HANDLE;  // FindWindowW gives NULL
 }
 
 void HandleWindowThread(Call& call) {
@@ -243,7 +240,7 @@ void HandleWindowThread(Call& call) {
   std::lock_guard lock(call.state.mutex);
   const auto window = call.state.windows.find(handle);
   if (window == call.state.windows.end()) {
-    call.status = kInvalidWindow;
+    call.status = ERROR_INVALID_WINDOW_HANDLE;
     return;
   }
   call.reply.U32(static_cast<uint32_t>(window->second.pid)).U32(window->second.thread);
@@ -279,7 +276,7 @@ void HandlePostMessage(Call& call) {
   std::lock_guard lock(call.state.mutex);
   const auto window = call.state.windows.find(message.window);
   if (window == call.state.windows.end()) {
-    call.status = kInvalidWindow;
+    call.status = ERROR_INVALID_WINDOW_HANDLE;
     return;
   }
   Deliver(call.state, window->second.thread, message);
@@ -304,7 +301,7 @@ void HandleSendMessage(Call& call) {
   } else if (call.state.windows.count(target)) {
     targets.push_back(target);
   } else {
-    call.status = kInvalidWindow;
+    call.status = ERROR_INVALID_WINDOW_HANDLE;
     return;
   }
   // Each window gets the whole time-out; a hung one is skipped after it.
@@ -371,7 +368,7 @@ void HandleWatchQueue(Call& call) {
   const uint32_t thread = call.request.U32();
   if (call.Malformed()) return;
   if (thread == 0 || call.fdCount != 1 || !IsStreamSocket(call.fds[0])) {
-    call.status = kInvalidParameter;
+    call.status = ERROR_INVALID_PARAMETER;
     return;
   }
   std::lock_guard lock(call.state.mutex);

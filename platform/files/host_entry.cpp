@@ -16,8 +16,6 @@ namespace {
 
 constexpr const char* kDosAttributeName = "user.DOSATTRIB";
 constexpr DWORD kStoredBits = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-constexpr DWORD ERROR_WRITE_PROTECT = 19;
-constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 
 // FILETIME counts 100 ns steps since 1601-01-01; the host counts from 1970.
 constexpr uint64_t kEpochDifference = 116444736000000000ull;

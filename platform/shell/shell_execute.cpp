@@ -16,7 +16,7 @@ namespace {
 // The hInstApp value ShellExecute reports for a failure.
 int InstanceCodeOf(DWORD error) {
   if (error == ERROR_NO_ASSOCIATION) return SE_ERR_NOASSOC;
-  if (error == ERROR_BAD_EXE_FORMAT) return 11;  // ERROR_BAD_FORMAT, as Windows reports it
+  if (error == ERROR_BAD_EXE_FORMAT) return ERROR_BAD_FORMAT;  // as Windows reports it
   return error < 32 ? static_cast<int>(error) : 0;
 }
 
