@@ -78,11 +78,13 @@ void HandleWait(Call& call) {
       call.reply.U32(result);
       return;
     }
-    call.state.WaitForChange(lock, deadline);
+    // Looked at before each sleep: the client may have hung up before the
+    // first one, when the notice of it has gone by already.
     if (call.state.stopping || HungUp(call.socket)) {
       call.reply.U32(kWaitTimeout);  // nobody will read it
       return;
     }
+    call.state.WaitForChange(lock, deadline);
   }
 }
 

@@ -32,8 +32,10 @@ Clock::time_point Deadline(const State& state, uint32_t milliseconds) {
 }
 
 // Sleeps until the state changes or the deadline passes; false when the
-// waiting client has gone or the daemon stops.
+// waiting client has gone or the daemon stops. The client may have hung up
+// before the wait began, when the notice of it has gone by already.
 bool WaitAWhile(Call& call, std::unique_lock<std::mutex>& lock, Clock::time_point deadline) {
+  if (call.state.stopping || HungUp(call.socket)) return false;
   call.state.WaitForChange(lock, deadline);
   return !call.state.stopping && !HungUp(call.socket);
 }
