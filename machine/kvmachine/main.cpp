@@ -46,18 +46,19 @@ constexpr Command kCommands[] = {
      "      register the window message NAME and send it to every top-level window\n"
      "      (a window that does not answer within MS of machine time, default 5000, is skipped)"},
     {"click", CmdClick,
-     "click PROGRAM CONTROL\n"
-     "      click a control of a running program (CONTROL: Name, Form.Name or #TAG)"},
+     "click PROGRAM CONTROL [--timeout SECONDS]\n"
+     "      click a control of a running program (CONTROL: Name, Form.Name or #TAG); this and the\n"
+     "      three commands below wait up to SECONDS (default 30) for PROGRAM's window and its answer"},
     {"drag", CmdDrag,
-     "drag PROGRAM CONTROL DX DY\n"
+     "drag PROGRAM CONTROL DX DY [--timeout SECONDS]\n"
      "      press on a control, move the mouse by DX, DY pixels and release"},
     {"screenshot", CmdScreenshot,
-     "screenshot PROGRAM FILE.png [--form FORM]\n"
+     "screenshot PROGRAM FILE.png [--form FORM] [--timeout SECONDS]\n"
      "      write a program's active (or named) window as a PNG picture"},
     {"ui", CmdUi,
      "ui PROGRAM state CONTROL | forms | press|move|release|dblclick CONTROL [X Y] | select COMBOBOX ITEM |\n"
      "         menu ITEM | tray dblclick|rightclick | dialog | answer ok|cancel|yes|no|abort|retry|ignore\n"
-     "         [FILE|$BBGGRR]\n"
+     "         [FILE|$BBGGRR]   [--timeout SECONDS]\n"
      "      read a control's state, send single mouse events, pick a combo box item by its text, choose a\n"
      "      menu item, use the tray icon, see or answer the open dialog"},
     {"plug", CmdPlug,
