@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -101,6 +102,16 @@ class ShellLink {
 // other types give ERROR_NO_ASSOCIATION (SE_ERR_NOASSOC). cbSize other than
 // sizeof(SHELLEXECUTEINFOW) or a null lpFile: ERROR_INVALID_PARAMETER.
 //
+// A web address (lpFile "http://…" or "https://…", the scheme in any case)
+// opens in the machine's default browser with the verb NULL, "" or "open"
+// (others: ERROR_NO_ASSOCIATION): the address becomes a line of the
+// machine's OpenedUrlsFile (what `kvmachine urls` lists) and of the debug
+// output, "ShellExecuteEx: opened <address> in the default browser".
+// lpParameters and lpDirectory are not used; hProcess stays nullptr, as when
+// Windows hands the address to a browser that already runs. An address with
+// a control character gives ERROR_INVALID_PARAMETER. Other schemes are taken
+// for file names.
+//
 // On success hInstApp is greater than 32 and, with SEE_MASK_NOCLOSEPROCESS,
 // hProcess is the new process's handle for the caller to close (otherwise
 // nullptr). Other mask bits and nShow are accepted and have no effect: no
@@ -146,3 +157,14 @@ struct SHELLEXECUTEINFOW {
 using LPSHELLEXECUTEINFOW = SHELLEXECUTEINFOW*;
 
 BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info);
+
+namespace platform {
+
+class Machine;
+
+// The web addresses the machine's programs opened, one a line, oldest first.
+// It lies in run/ beside what the programs played (wave-out.pcm): what the
+// running machine showed its user, not a setting of the PC.
+std::filesystem::path OpenedUrlsFile(const Machine& machine);
+
+}  // namespace platform

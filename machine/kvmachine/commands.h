@@ -27,6 +27,7 @@ int CmdClick(const Args& args);        // kvmachine click PROGRAM CONTROL
 int CmdDrag(const Args& args);         // kvmachine drag PROGRAM CONTROL DX DY
 int CmdScreenshot(const Args& args);   // kvmachine screenshot PROGRAM FILE.png [--form FORM]
 int CmdUi(const Args& args);           // kvmachine ui PROGRAM REQUEST [ARGS...]
+int CmdUrls(const Args& args);         // kvmachine urls
 int CmdMicSignal(const Args& args);    // kvmachine mic-signal silence|tone HZ|noise|file WAV
 
 // Prints "kvmachine: <message>" to stderr and returns 1, for `return Fail(...)`.

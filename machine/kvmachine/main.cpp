@@ -61,6 +61,9 @@ constexpr Command kCommands[] = {
      "         [FILE|$BBGGRR]   [--timeout SECONDS]\n"
      "      read a control's state, send single mouse events, pick a combo box item by its text, choose a\n"
      "      menu item, use the tray icon, see or answer the open dialog"},
+    {"urls", CmdUrls,
+     "urls\n"
+     "      the web addresses programs opened in the machine's default browser, oldest first"},
     {"plug", CmdPlug,
      "plug [--vid HEX] [--pid HEX] [--serial S] [--report-length N]\n"
      "      plug in a headset (default 7A3C/721F, serial KV721F-0001, 65-byte HID reports)"},
