@@ -1,4 +1,5 @@
 // kvmachine click, drag, screenshot and ui on a running program with a form.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -13,6 +14,7 @@
 #include "platform/last_error.h"
 #include "platform/session.h"
 #include "tests/daemon/daemon_fixture.h"
+#include "tests/support/host_files.h"
 #include "tests/support/run_tool.h"
 
 namespace {
@@ -29,13 +31,27 @@ class AutomationMachine : public test::DaemonTest {
                                  machine_.DriveC() / "Tools" / (std::string(program) + ".exe"));
     }
   }
+  // The program's standard output and error go to a file ProgramOutput() reads.
   PROCESS_INFORMATION Launch(std::wstring line) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int saved[] = {dup(1), dup(2)};
+    const int output = open(output_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    dup2(output, 1);
+    dup2(output, 2);
     PROCESS_INFORMATION process{};
-    EXPECT_TRUE(
-        CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &process))
-        << GetLastError();
+    const bool started =
+        CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &process);
+    const DWORD error = GetLastError();
+    for (int fd : {1, 2}) {
+      dup2(saved[fd - 1], fd);
+      close(saved[fd - 1]);
+    }
+    close(output);
+    EXPECT_TRUE(started) << error;
     return process;
   }
+  std::string ProgramOutput() const { return test::ReadHostFile(output_); }
   void CloseDemoForm(const PROCESS_INFORMATION& app) {
     if (HWND form = FindWindowW(L"TDemoForm", nullptr)) PostMessageW(form, WM_CLOSE, 0, 0);
     EXPECT_EQ(Finish(app), 0u);
@@ -44,6 +60,8 @@ class AutomationMachine : public test::DaemonTest {
     return test::RunKvmachineOn(machine_.Root(), args);
   }
   std::string State(const std::string& control) { return Kv({"ui", "ui_app", "state", control}).out; }
+
+  std::filesystem::path output_ = machine_.Root() / "programs.out";
 };
 
 // ui_app running, its form shown.
@@ -106,6 +124,7 @@ TEST_F(AutomationTest, AClickThatOpensAMessageBoxReturnsAndTheBoxCanBeAnswered) 
   std::string title;
   for (int i = 0; i < 500 && title.find("Answer") == std::string::npos; ++i) title = State("TitleLabel");
   EXPECT_NE(title.find("caption=\"Answer 2\""), std::string::npos) << title;
+  EXPECT_EQ(ProgramOutput(), "") << "the offscreen platform's remarks on the box stay out of the output";
 }
 
 TEST_F(AutomationTest, SelectPicksAComboBoxItemByItsText) {
