@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,6 +103,16 @@ class ShellLink {
 // "%SystemRoot%\System32\wusa.exe" "%1"; lpParameters are not passed);
 // other types give ERROR_NO_ASSOCIATION (SE_ERR_NOASSOC). cbSize other than
 // sizeof(SHELLEXECUTEINFOW) or a null lpFile: ERROR_INVALID_PARAMETER.
+//
+// A web address (lpFile "http://…" or "https://…", the scheme in any case)
+// opens in the machine's default browser with the verb NULL, "" or "open"
+// (others: ERROR_NO_ASSOCIATION): the address becomes a line of the
+// machine's OpenedUrlsFile (what `kvmachine urls` lists) and of the debug
+// output, "ShellExecuteEx: opened <address> in the default browser".
+// lpParameters and lpDirectory are not used; hProcess stays nullptr, as when
+// Windows hands the address to a browser that already runs. An address with
+// a control character gives ERROR_INVALID_PARAMETER. Other schemes are taken
+// for file names.
 //
 // On success hInstApp is greater than 32 and, with SEE_MASK_NOCLOSEPROCESS,
 // hProcess is the new process's handle for the caller to close (otherwise
@@ -239,5 +250,12 @@ enum class NotifyIconClick { Click, DoubleClick, RightClick };
 // Explorer posts for it (none without a callback message). FALSE with
 // ERROR_NOT_FOUND for an icon that is not there or hidden.
 BOOL ClickNotifyIcon(HWND window, UINT id, NotifyIconClick click);
+
+class Machine;
+
+// The web addresses the machine's programs opened, one a line, oldest first.
+// It lies in run/ beside what the programs played (wave-out.pcm): what the
+// running machine showed its user, not a setting of the PC.
+std::filesystem::path OpenedUrlsFile(const Machine& machine);
 
 }  // namespace platform

@@ -170,7 +170,8 @@ std::string RunOnGuiThread(const std::vector<std::string>& f) {
   if (command == "screenshot") {
     if (f.size() != 3) return "error: usage: screenshot FORM FILE\n";
     TForm* form = automation::FindForm(base::Utf8ToWide(f[1]));
-    if (!form) return "error: no form " + f[1] + "\n";
+    if (!form)
+      return f[1].empty() ? "error: no active or main form\n" : "error: no form named " + f[1] + "\n";
     return automation::Screenshot(*form, f[2]) ? "ok\n" : "error: cannot render the form to " + f[2] + "\n";
   }
   if (command == "render") return RenderWindow(f);

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/win_errors.h"
@@ -14,6 +16,9 @@
 namespace kvdaemon {
 namespace {
 
+
+// The XDG runtime folder, in the machine's folder, of programs whose starter has none.
+constexpr char kRuntimeFolder[] = "run/xdg-runtime";
 
 const char* const kIdentityVariables[] = {"KV_MACHINE", "KV_IMAGE_PATH", "KV_COMMAND_LINE",
                                           "KV_CWD",     "KV_ELEVATED",   "KV_SERVICE"};
@@ -36,9 +41,28 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
+bool HasVariable(const std::vector<std::string>& environment, const std::string& name) {
+  return std::any_of(environment.begin(), environment.end(),
+                     [&](const std::string& entry) { return entry.rfind(name + "=", 0) == 0; });
+}
+
+// A starter without a login session (a shell over ssh, a container, a
+// service's daemon started from one) has no XDG_RUNTIME_DIR, and Qt then
+// complains on every start. Such programs share the machine's own private
+// folder instead. A starter's own folder is kept: a Wayland display is
+// found through it.
+void AddRuntimeFolder(const std::string& machineRoot, std::vector<std::string>& environment) {
+  if (HasVariable(environment, "XDG_RUNTIME_DIR")) return;
+  const std::string folder = machineRoot + "/" + kRuntimeFolder;
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return;
+  chmod(folder.c_str(), 0700);  // Qt refuses a folder that others may enter
+  environment.push_back("XDG_RUNTIME_DIR=" + folder);
+}
+
 std::vector<std::string> ChildEnvironment(const SpawnRequest& request) {
   std::vector<std::string> environment = request.environment;
   const ProcessIdentity& identity = request.identity;
+  AddRuntimeFolder(identity.machineRoot, environment);
   environment.push_back("KV_MACHINE=" + identity.machineRoot);
   environment.push_back("KV_IMAGE_PATH=" + identity.imagePath);
   environment.push_back("KV_COMMAND_LINE=" + identity.commandLine);

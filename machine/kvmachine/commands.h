@@ -28,7 +28,12 @@ int CmdClick(const Args& args);        // kvmachine click PROGRAM CONTROL
 int CmdDrag(const Args& args);         // kvmachine drag PROGRAM CONTROL DX DY
 int CmdScreenshot(const Args& args);   // kvmachine screenshot PROGRAM FILE.png [--form FORM]
 int CmdUi(const Args& args);           // kvmachine ui PROGRAM REQUEST [ARGS...]
+int CmdUrls(const Args& args);         // kvmachine urls
 int CmdMicSignal(const Args& args);    // kvmachine mic-signal silence|tone HZ|noise|file WAV
+
+// kvmachine screenshot --screen FILE: the whole screen, each window's program
+// given `timeoutSeconds` to draw it.
+int ScreenShot(const std::string& file, double timeoutSeconds);
 
 // Prints "kvmachine: <message>" to stderr and returns 1, for `return Fail(...)`.
 int Fail(const std::string& message);

@@ -53,23 +53,26 @@ constexpr Command kCommands[] = {
      "      list the notification area's icons (process id, program, window, id, shown|hidden, hint),\n"
      "      or click one as a person would: its window gets the icon's callback messages"},
     {"click", CmdClick,
-     "click PROGRAM CONTROL\n"
-     "      click a control of a running program (CONTROL: Name, Form.Name or #TAG)"},
+     "click PROGRAM CONTROL [--timeout SECONDS]\n"
+     "      click a control of a running program (CONTROL: Name, Form.Name or #TAG); this and the\n"
+     "      three commands below wait up to SECONDS (default 30) for PROGRAM's window and its answer"},
     {"drag", CmdDrag,
-     "drag PROGRAM CONTROL DX DY\n"
+     "drag PROGRAM CONTROL DX DY [--timeout SECONDS]\n"
      "      press on a control, move the mouse by DX, DY pixels and release"},
     {"screenshot", CmdScreenshot,
-     "screenshot PROGRAM FILE.png [--form FORM]  |  screenshot --screen FILE.png\n"
+     "screenshot PROGRAM FILE.png [--form FORM] [--timeout SECONDS]  |  screenshot --screen FILE.png\n"
      "      write a program's active (or named) window as a PNG picture, or the machine's whole screen:\n"
      "      every shown window of every program in its place and stacking order, framed and titled"},
     {"ui", CmdUi,
      "ui PROGRAM state CONTROL | forms | press|move|release|dblclick CONTROL [X Y] | select COMBOBOX ITEM |\n"
      "         menu ITEM | tray [dblclick|rightclick] | dialog | answer ok|cancel|yes|no|abort|retry|ignore\n"
-     "         [FILE|$BBGGRR]\n"
-     "      read a control's state (pictures' files, fonts, colours, the form's region; a tray icon's by "
-     "its\n"
+     "         [FILE|$BBGGRR]   [--timeout SECONDS]\n"
+     "      read a control's state (pictures' files, fonts, colours, the form's region; a tray icon's by its\n"
      "      name or with tray), send single mouse events, pick a combo box item by its text, choose a menu\n"
      "      item, click the tray icon, see or answer the open dialog"},
+    {"urls", CmdUrls,
+     "urls\n"
+     "      the web addresses programs opened in the machine's default browser, oldest first"},
     {"plug", CmdPlug,
      "plug [--vid HEX] [--pid HEX] [--serial S] [--report-length N]\n"
      "      plug in a headset (default 7A3C/721F, serial KV721F-0001, 65-byte HID reports)"},

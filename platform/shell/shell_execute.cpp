@@ -1,5 +1,6 @@
 // ShellExecuteExW: programs run through the machine; other files open with
-// the program Windows associates with their type.
+// the program Windows associates with their type, web addresses in the
+// default browser.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "platform/last_error.h"
 #include "platform/processes.h"
 #include "platform/shell.h"
+#include "platform/shell/web_address.h"
 
 namespace {
 
@@ -69,6 +71,27 @@ std::optional<std::wstring> OpenCommand(const std::wstring& file) {
   return std::nullopt;
 }
 
+// `process` is the started program's handle, nullptr when none was started.
+BOOL Succeed(SHELLEXECUTEINFOW* info, HANDLE process) {
+  info->hInstApp = reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(42));
+  if (process && (info->fMask & SEE_MASK_NOCLOSEPROCESS)) {
+    info->hProcess = process;
+  } else {
+    if (process) CloseHandle(process);
+    info->hProcess = nullptr;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+bool IsOpenVerb(std::wstring_view verb) { return verb.empty() || base::EqualsIgnoreCase(verb, L"open"); }
+
+BOOL OpenWebAddress(SHELLEXECUTEINFOW* info) {
+  if (!IsOpenVerb(info->lpVerb ? info->lpVerb : L"")) return Fail(info, ERROR_NO_ASSOCIATION);
+  if (const DWORD error = platform::OpenInDefaultBrowser(info->lpFile)) return Fail(info, error);
+  return Succeed(info, nullptr);
+}
+
 }  // namespace
 
 BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) {
@@ -77,6 +100,7 @@ BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) {
     return FALSE;
   }
   if (info->cbSize != sizeof(SHELLEXECUTEINFOW) || !info->lpFile) return Fail(info, ERROR_INVALID_PARAMETER);
+  if (platform::IsWebAddress(info->lpFile)) return OpenWebAddress(info);
   const std::optional<std::wstring> file = FullFilePath(info->lpFile, info->lpDirectory);
   if (!file) return Fail(info, GetLastError());
   const DWORD attributes = GetFileAttributesW(file->c_str());
@@ -84,8 +108,8 @@ BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) {
 
   const std::wstring_view verb = info->lpVerb ? info->lpVerb : L"";
   const bool runAs = base::EqualsIgnoreCase(verb, L"runas");
-  const bool open = verb.empty() || base::EqualsIgnoreCase(verb, L"open");
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || !(open || runAs)) return Fail(info, ERROR_NO_ASSOCIATION);
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || !(IsOpenVerb(verb) || runAs))
+    return Fail(info, ERROR_NO_ASSOCIATION);
 
   platform::ProcessLaunch launch;
   if (EndsWith(*file, L".exe")) {
@@ -102,14 +126,5 @@ BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) {
   launch.elevated = runAs;
   PROCESS_INFORMATION process{};
   if (!platform::CreateProcessOnMachine(launch, &process)) return Fail(info, GetLastError());
-
-  info->hInstApp = reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(42));
-  if (info->fMask & SEE_MASK_NOCLOSEPROCESS) {
-    info->hProcess = process.hProcess;
-  } else {
-    CloseHandle(process.hProcess);
-    info->hProcess = nullptr;
-  }
-  SetLastError(ERROR_SUCCESS);
-  return TRUE;
+  return Succeed(info, process.hProcess);
 }

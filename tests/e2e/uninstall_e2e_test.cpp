@@ -46,7 +46,8 @@ TEST_F(UninstallTest, RemovesTheInstallationAndLeavesWhatItMustKeep) {
 
   StartRemoval();
   EXPECT_EQ(pc_.Wait(), 0);
-  EXPECT_EQ(pc_.Kv({"ui", "kvremove", "dialog"}).exitCode, 1) << "no warning";
+  // kvremove has ended: kvmachine need not wait for it to come up.
+  EXPECT_EQ(pc_.Kv({"ui", "kvremove", "dialog", "--timeout", "1"}).exitCode, 1) << "no warning";
   // The panel was closed first, so its file could go.
   EXPECT_EQ(pc_.Kv({"windows"}).out.find("kvpanel"), std::string::npos) << pc_.Kv({"windows"}).out;
   EXPECT_TRUE(pc_.LogHas("Delete FileName = C:\\Program Files (x86)\\KVN 72xx Audio\\kvpanel.exe"));

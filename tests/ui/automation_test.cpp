@@ -154,6 +154,7 @@ TEST_F(AutomationFixture, ServerRequestsResolveNowAndQueueTheInput) {
       {"dialog", "error: no dialog is open\n"},
       {"answer\tperhaps", "error: answer ok, cancel, abort, retry, ignore, yes or no\n"},
       {"fly\tSlider", "error: unknown request fly\n"},
+      {"screenshot\tNoSuchForm\t/tmp/x.png", "error: no form named NoSuchForm\n"},
       {"", "error: empty request\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(AutomationServer::Handle(c.request), c.answer) << c.request;
@@ -161,6 +162,11 @@ TEST_F(AutomationFixture, ServerRequestsResolveNowAndQueueTheInput) {
   app.ProcessMessages();
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(AutomationServer::Handle("state\t#29").substr(0, 27), "ok\nclass=TImage name=Slider");
+}
+
+TEST(AutomationServer, AProgramWithoutFormsSaysSoForTheDefaultForm) {
+  uitest::AppFixture fixture;
+  EXPECT_EQ(AutomationServer::Handle("screenshot\t\t/tmp/x.png"), "error: no active or main form\n");
 }
 
 }  // namespace

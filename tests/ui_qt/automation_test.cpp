@@ -1,40 +1,81 @@
 // kvmachine click, drag, screenshot and ui on a running program with a form.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QImage>
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "platform/last_error.h"
 #include "platform/session.h"
 #include "tests/daemon/daemon_fixture.h"
+#include "tests/support/host_files.h"
 #include "tests/support/run_tool.h"
 
 namespace {
 
-class AutomationTest : public test::DaemonTest {
+using namespace std::chrono_literals;
+
+// A fast machine with the programs the automation commands work on.
+class AutomationMachine : public test::DaemonTest {
+ protected:
+  AutomationMachine() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    for (const char* program : {"ui_app", "window_app"}) {
+      std::filesystem::copy_file(std::filesystem::path(KV_BIN_DIR) / program,
+                                 machine_.DriveC() / "Tools" / (std::string(program) + ".exe"));
+    }
+  }
+  // The program's standard output and error go to a file ProgramOutput() reads.
+  PROCESS_INFORMATION Launch(std::wstring line) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int saved[] = {dup(1), dup(2)};
+    const int output = open(output_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    dup2(output, 1);
+    dup2(output, 2);
+    PROCESS_INFORMATION process{};
+    const bool started =
+        CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &process);
+    const DWORD error = GetLastError();
+    for (int fd : {1, 2}) {
+      dup2(saved[fd - 1], fd);
+      close(saved[fd - 1]);
+    }
+    close(output);
+    EXPECT_TRUE(started) << error;
+    return process;
+  }
+  std::string ProgramOutput() const { return test::ReadHostFile(output_); }
+  void CloseDemoForm(const PROCESS_INFORMATION& app) {
+    if (HWND form = FindWindowW(L"TDemoForm", nullptr)) PostMessageW(form, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Finish(app), 0u);
+  }
+  test::ToolResult Kv(const std::vector<std::string>& args) {
+    return test::RunKvmachineOn(machine_.Root(), args);
+  }
+  std::string State(const std::string& control) { return Kv({"ui", "ui_app", "state", control}).out; }
+
+  std::filesystem::path output_ = machine_.Root() / "programs.out";
+};
+
+// ui_app running, its form shown.
+class AutomationTest : public AutomationMachine {
  protected:
   AutomationTest() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::filesystem::copy_file(std::filesystem::path(KV_BIN_DIR) / "ui_app",
-                               machine_.DriveC() / "Tools/ui_app.exe");
-    std::wstring line = L"C:\\Tools\\ui_app.exe";
-    EXPECT_TRUE(
-        CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &app_));
+    app_ = Launch(L"C:\\Tools\\ui_app.exe");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline && !Ready()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
-  ~AutomationTest() override {
-    if (HWND form = FindWindowW(L"TDemoForm", nullptr)) PostMessageW(form, WM_CLOSE, 0, 0);
-    EXPECT_EQ(Finish(app_), 0u);
-  }
-  bool Ready() { return Kv({"ui", "ui_app", "state", "TitleLabel"}).exitCode == 0; }
-  test::ToolResult Kv(const std::vector<std::string>& args) {
-    return test::RunKvmachineOn(machine_.Root(), args);
-  }
-  std::string State(const std::string& control) { return Kv({"ui", "ui_app", "state", control}).out; }
+  ~AutomationTest() override { CloseDemoForm(app_); }
+  bool Ready() { return Kv({"ui", "ui_app", "state", "TitleLabel", "--timeout", "1"}).exitCode == 0; }
   // Runs `args` until what they print holds `text` (input is queued to the
   // program, so its effect shows a moment later); the last output.
   std::string Eventually(const std::vector<std::string>& args, const std::string& text) {
@@ -103,7 +144,7 @@ TEST_F(AutomationTest, TheScreenShowsTheFramedWindowInItsPlaceOnThePlainDesktop)
 
 TEST_F(AutomationTest, AClickThatOpensAMessageBoxReturnsAndTheBoxCanBeAnswered) {
   ASSERT_TRUE(Ready());
-  EXPECT_EQ(Kv({"ui", "ui_app", "dialog"}).err, "kvmachine: ui: no dialog is open\n");
+  EXPECT_EQ(Kv({"ui", "ui_app", "dialog"}).err, "kvmachine: ui: ui_app: no dialog is open\n");
   ASSERT_EQ(Kv({"click", "ui_app", "LogoImage"}).exitCode, 0);
   test::ToolResult dialog;
   for (int i = 0; i < 500 && dialog.exitCode != 0; ++i) dialog = Kv({"ui", "ui_app", "dialog"});
@@ -113,6 +154,7 @@ TEST_F(AutomationTest, AClickThatOpensAMessageBoxReturnsAndTheBoxCanBeAnswered) 
   std::string title;
   for (int i = 0; i < 500 && title.find("Answer") == std::string::npos; ++i) title = State("TitleLabel");
   EXPECT_NE(title.find("caption=\"Answer 2\""), std::string::npos) << title;
+  EXPECT_EQ(ProgramOutput(), "") << "the offscreen platform's remarks on the box stay out of the output";
 }
 
 TEST_F(AutomationTest, SelectPicksAComboBoxItemByItsText) {
@@ -185,23 +227,87 @@ TEST_F(AutomationTest, FaultsAreOneLineErrors) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {{"click", "ui_app", "NoSuchButton"}, "kvmachine: click: no control NoSuchButton\n"},
-      {{"click", "notepad", "NextBitBtn"},
-       "kvmachine: click: no running program notepad has an application window\n"},
-      {{"drag", "ui_app", "#101", "x", "1"}, "kvmachine: drag: 'x' is not a valid integer value\n"},
+      {{"click", "ui_app", "NoSuchButton"}, "kvmachine: click: ui_app: no control NoSuchButton\n"},
+      {{"click", "notepad", "NextBitBtn", "--timeout", "0.2"},
+       "kvmachine: click: no program notepad appeared within 0.2 s\n"},
+      {{"drag", "ui_app", "#101", "x", "1"}, "kvmachine: drag: ui_app: 'x' is not a valid integer value\n"},
       {{"screenshot", "ui_app", "/nonexistent/dir/x.png"},
-       "kvmachine: screenshot: cannot render the form to /nonexistent/dir/x.png\n"},
-      {{"click", "ui_app"}, "kvmachine: click: usage: kvmachine click PROGRAM CONTROL\n"},
+       "kvmachine: screenshot: ui_app: cannot render the form to /nonexistent/dir/x.png\n"},
+      {{"screenshot", "ui_app", "x.png", "--form", "AboutForm"},
+       "kvmachine: screenshot: ui_app: no form named AboutForm\n"},
+      {{"click", "ui_app"}, "kvmachine: click: usage: kvmachine click PROGRAM CONTROL [--timeout SECONDS]\n"},
+      {{"click", "ui_app", "NextBitBtn", "--timeout", "0"},
+       "kvmachine: click: --timeout needs a number of seconds above 0, not '0'\n"},
+      {{"ui", "ui_app", "forms", "--timeout"},
+       "kvmachine: ui: --timeout needs a number of seconds above 0, not ''\n"},
       {{"ui", "ui_app", "select", "LanguageComboBox", "Klingon"},
-       "kvmachine: ui: LanguageComboBox has no item Klingon\n"},
-      {{"ui", "ui_app", "select", "NextBitBtn", "Deutsch"}, "kvmachine: ui: NextBitBtn is not a combo box\n"},
-      {{"ui", "ui_app", "render", "0x2", "/tmp/x.png"}, "kvmachine: ui: no form has the window 0x2\n"},
-      {{"ui", "ui_app", "render", "0x2"}, "kvmachine: ui: usage: render WINDOW FILE [active]\n"},
+       "kvmachine: ui: ui_app: LanguageComboBox has no item Klingon\n"},
+      {{"ui", "ui_app", "select", "NextBitBtn", "Deutsch"},
+       "kvmachine: ui: ui_app: NextBitBtn is not a combo box\n"},
+      {{"ui", "ui_app", "render", "0x2", "/tmp/x.png"}, "kvmachine: ui: ui_app: no form has the window 0x2\n"},
+      {{"ui", "ui_app", "render", "0x2"}, "kvmachine: ui: ui_app: usage: render WINDOW FILE [active]\n"},
   };
   for (const Case& c : cases) {
     const test::ToolResult result = Kv(c.args);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, c.error);
+  }
+}
+
+using ProgramLookupTest = AutomationMachine;
+
+// As a person pastes "run ... &" and the click after it: the click waits
+// for the program's window instead of failing before the program is up.
+TEST_F(ProgramLookupTest, ARequestBeforeTheProgramStartsWaitsForIt) {
+  test::RunningTool click(machine_.Root(), {"click", "ui_app", "NextBitBtn"});
+  EXPECT_FALSE(click.WaitForExit(0.5)) << click.Errors();
+  const PROCESS_INFORMATION app = Launch(L"C:\\Tools\\ui_app.exe");
+  EXPECT_EQ(click.WaitForExit(30), 0) << click.Errors();
+  EXPECT_NE(State("TitleLabel").find("caption=\"Next clicked\""), std::string::npos) << State("TitleLabel");
+  CloseDemoForm(app);
+}
+
+// window_app plays a program with an application window but no automation;
+// the test itself then plays its automation socket that never answers.
+TEST_F(ProgramLookupTest, ProgramsThatCannotAnswerAreNamed) {
+  const PROCESS_INFORMATION first = Launch(L"C:\\Tools\\window_app.exe TApplication window_app WM_END");
+  const std::string pid = std::to_string(first.dwProcessId);
+  const auto started = std::chrono::steady_clock::now();
+  const test::ToolResult mute = Kv({"ui", "window_app", "forms"});
+  EXPECT_EQ(mute.err, "kvmachine: ui: window_app (process " + pid + ") takes no automation requests\n");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10))
+      << "a program whose window is there is not waited for until the time-out";
+
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = (machine_.Root() / "run" / ("ui-" + pid + ".sock")).string();
+  std::strcpy(address.sun_path, path.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  const test::ToolResult hung = Kv({"ui", "window_app", "forms", "--timeout", "0.3"});
+  EXPECT_EQ(hung.err, "kvmachine: ui: window_app (process " + pid + ") did not answer within 0.3 s\n");
+
+  const PROCESS_INFORMATION second = Launch(L"C:\\Tools\\window_app.exe TApplication window_app WM_END");
+  const auto applicationWindows = [] {
+    const auto windows = platform::TopLevelWindows();
+    return std::count_if(windows.begin(), windows.end(), [](const platform::WindowInfo& window) {
+      return window.className == L"TApplication";
+    });
+  };
+  for (int i = 0; i < 1000 && applicationWindows() < 2; ++i) std::this_thread::sleep_for(20ms);
+  const auto several = std::chrono::steady_clock::now();
+  EXPECT_EQ(Kv({"ui", "window_app", "forms"}).err,
+            "kvmachine: ui: several programs are called window_app; give its process id\n");
+  EXPECT_LT(std::chrono::steady_clock::now() - several, std::chrono::seconds(5)) << "said at once";
+  EXPECT_EQ(Kv({"ui", pid, "forms", "--timeout", "0.3"}).err,
+            "kvmachine: ui: " + pid + " (process " + pid + ") did not answer within 0.3 s\n");
+
+  close(listener);
+  unlink(path.c_str());
+  for (const PROCESS_INFORMATION& app : {first, second}) {
+    TerminateProcess(app.hProcess, 1);
+    Finish(app);
   }
 }
 

@@ -24,8 +24,22 @@
 namespace ui::qt {
 namespace {
 
+QtMessageHandler qtHandler = nullptr;
+
+// The offscreen platform warns on every dialog that it passes no size hints
+// to a window manager it does not have, and on every shaped window that it
+// has no screen to cut; that says nothing about the program and stays out
+// of its output.
+void DropPlatformNoise(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message == QLatin1String("This plugin does not support propagateSizeHints()") ||
+      message == QLatin1String("This plugin does not support setting window masks"))
+    return;
+  qtHandler(type, context, message);
+}
+
 QApplication* EnsureQApplication() {
   if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
+  if (!qtHandler) qtHandler = qInstallMessageHandler(DropPlatformNoise);
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }

@@ -1,5 +1,7 @@
 // ShellExecuteExW: programs started through the machine, elevation by verb,
-// and the failures for files it cannot open.
+// web addresses in the default browser, and the failures for files it
+// cannot open.
+#include <filesystem>
 #include <string>
 
 #include "base/text.h"
@@ -91,6 +93,11 @@ TEST_F(ShellExecuteTest, FilesItCannotOpenGiveErrorAndInstanceCode) {
       {nullptr, L"C:\\Tools\\text.exe", ERROR_BAD_EXE_FORMAT, 11},
       {nullptr, L"C:\\Tools\\bad|name.exe", ERROR_INVALID_NAME, 0},
       {nullptr, nullptr, ERROR_INVALID_PARAMETER, 0},
+      {L"runas", L"https://example.com/", ERROR_NO_ASSOCIATION, SE_ERR_NOASSOC},
+      {L"print", L"http://example.com/", ERROR_NO_ASSOCIATION, SE_ERR_NOASSOC},
+      {nullptr, L"https://example.com/\nsecond line", ERROR_INVALID_PARAMETER, 0},
+      {nullptr, L"ftp://example.com/file.txt", ERROR_INVALID_NAME, 0},
+      {nullptr, L"https:example.com", ERROR_INVALID_NAME, 0},
   };
   for (const auto& c : cases) {
     SHELLEXECUTEINFOW info = Info(c.verb, c.file, nullptr, nullptr, SEE_MASK_NOCLOSEPROCESS);
@@ -105,6 +112,38 @@ TEST_F(ShellExecuteTest, FilesItCannotOpenGiveErrorAndInstanceCode) {
   small.cbSize = sizeof(small) - 8;
   EXPECT_FALSE(ShellExecuteExW(&small));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_FALSE(std::filesystem::exists(platform::OpenedUrlsFile(*platform::CurrentMachine())))
+      << "no failed address reached the browser";
+}
+
+// The browser takes the address as given; the parameters and folder a
+// program passes along do not matter, and no process handle comes back.
+TEST_F(ShellExecuteTest, WebAddressesOpenInTheDefaultBrowser) {
+  const struct {
+    const wchar_t* verb;
+    const wchar_t* address;
+  } cases[] = {
+      {nullptr, L"https://www.example.com/support?lang=en&id=72"},
+      {L"open", L"HTTP://example.com"},
+      {L"Open", L"hTtPs://example.com/Über"},
+      {L"", L"http://example.com/a b"},
+  };
+  std::string expected;
+  for (const auto& c : cases) {
+    SHELLEXECUTEINFOW info = Info(c.verb, c.address, L"--ignored", L"C:\\No Folder",
+                                  SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI);
+    SetLastError(5);
+    EXPECT_TRUE(ShellExecuteExW(&info)) << base::WideToUtf8(c.address);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    EXPECT_GT(InstanceCode(info), 32);
+    EXPECT_EQ(info.hProcess, nullptr);
+    expected += base::WideToUtf8(c.address) + "\n";
+  }
+  EXPECT_EQ(test::ReadHostFile(platform::OpenedUrlsFile(*platform::CurrentMachine())), expected);
+  EXPECT_NE(test::ReadHostFile(machine_.Root() / "debug.log")
+                .find(" ShellExecuteEx: opened https://www.example.com/support?lang=en&id=72 in the default "
+                      "browser\n"),
+            std::string::npos);
 }
 
 }  // namespace
