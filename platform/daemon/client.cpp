@@ -183,7 +183,9 @@ int Hello(const Machine& machine) {
   std::string answer;
   if (!SendFrame(fd, hello.Data()) || !ReceiveFrame(fd, &answer)) {
     close(fd);
-    lastError = "kvmachined closed the connection during hello";
+    // Our daemon, which our own open connection keeps from ending idle, was
+    // still dying as we connected.
+    lastError = mayStart ? "kvmachined closed the connection during hello" : kMachineLost;
     return -1;
   }
   Reader reader(answer);
