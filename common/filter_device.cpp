@@ -3,8 +3,9 @@
 #include <cwchar>
 #include <string>
 
-#include "base/wide_format.h"
+#include "base/text.h"
 #include "common/device_passes.h"
+#include "devicewire/filter_requests.h"
 #include "platform/deviceio.h"
 
 namespace {
@@ -22,9 +23,9 @@ bool AnyFilterDeviceActive(const CDeviceIdMgr& usbGroup) {
   bool active = false;
   ForEachMatchingDevice(kAudioDeviceClass, true, std::wcslen(kDeviceHardwareIdPattern), usbGroup,
                         [&](HDEVINFO, PSP_DEVINFO_DATA, const std::wstring& hardwareId) {
-                          const std::wstring path =
-                              base::FormatWide(64, L"\\\\.\\Class#UsbAudioExtension&%.4X&%.4X",
-                                               HexAfter(hardwareId, L"VID_"), HexAfter(hardwareId, L"PID_"));
+                          const std::wstring path = base::Utf8ToWide(devicewire::FilterDevicePath(
+                              static_cast<uint16_t>(HexAfter(hardwareId, L"VID_")),
+                              static_cast<uint16_t>(HexAfter(hardwareId, L"PID_"))));
                           const HANDLE device = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                                             OPEN_EXISTING, 0, nullptr);

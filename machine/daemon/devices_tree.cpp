@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/text.h"
+#include "devicewire/filter_requests.h"
 #include "machine/daemon/devices_registry.h"
 #include "machine/daemon/state.h"
 #include "platform/devices.h"
@@ -362,7 +363,7 @@ DeviceNode* FindByFilterPath(State& state, const std::string& path, PhysicalDevi
 }
 
 std::string FilterDevicePathOf(const PhysicalDevice& device) {
-  return "\\\\.\\Class#UsbAudioExtension&" + Hex4(device.vendorId) + "&" + Hex4(device.productId);
+  return devicewire::FilterDevicePath(device.vendorId, device.productId);
 }
 
 }  // namespace kvdaemon
