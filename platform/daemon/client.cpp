@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/debug_output.h"
+#include "platform/last_error.h"
 #include "platform/machine.h"
 
 namespace fs = std::filesystem;
@@ -276,6 +277,12 @@ Reply Call(Request kind, const Writer& payload, const int* fds, int fdCount) {
   // which a program of the machine does not outlive.
   if (EnsureConnected()) lastError = "lost the connection to kvmachined";
   return {ERROR_INVALID_HANDLE, {}};
+}
+
+Reply Ask(Request kind, const Writer& payload, const int* fds, int fdCount) {
+  Reply reply = Call(kind, payload, fds, fdCount);
+  SetLastError(reply.status);
+  return reply;
 }
 
 bool CallOneWay(Request kind, const Writer& payload) {

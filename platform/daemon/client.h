@@ -34,6 +34,10 @@ struct Reply {
 // LastDaemonError() says why in one line.
 Reply Call(Request kind, const Writer& payload, const int* fds = nullptr, int fdCount = 0);
 
+// Call, leaving the reply's status as the thread's last error, as the
+// Windows function the request serves leaves it.
+Reply Ask(Request kind, const Writer& payload, const int* fds = nullptr, int fdCount = 0);
+
 // Sends a one-way request (kOneWayRequest): no reply is read. False when the
 // daemon cannot be reached.
 bool CallOneWay(Request kind, const Writer& payload);

@@ -12,6 +12,7 @@
 #include "platform/hid.h"
 #include "platform/last_error.h"
 
+using platform::daemon::Ask;
 using platform::daemon::Reader;
 using platform::daemon::Request;
 using platform::daemon::Writer;
@@ -26,12 +27,6 @@ namespace {
 
 constexpr uint32_t kPreparsedMagic = 0x48494450;  // "HIDP"
 constexpr GUID kHidGuid = {0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
-
-platform::daemon::Reply Ask(Request kind, const Writer& request) {
-  auto reply = platform::daemon::Call(kind, request);
-  SetLastError(reply.status);
-  return reply;
-}
 
 // A request naming only the handle.
 platform::daemon::Reply AskAbout(Request kind, HANDLE device) {

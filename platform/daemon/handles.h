@@ -18,4 +18,8 @@ inline uint32_t FromHandle(HANDLE handle) {
   return (value & 3) || (value >> 2) > UINT32_MAX ? 0 : static_cast<uint32_t>(value >> 2);
 }
 
+// Window handles are the daemon's window numbers as they are.
+inline HWND ToWindow(uint32_t number) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(number)); }
+inline uint32_t FromWindow(HWND window) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window)); }
+
 }  // namespace platform::daemon

@@ -4,26 +4,22 @@
 
 #include "base/text.h"
 #include "platform/daemon/client.h"
+#include "platform/daemon/handles.h"
 #include "platform/last_error.h"
 #include "platform/machine.h"
 #include "platform/shell.h"
 
+using platform::daemon::Ask;
 using platform::daemon::Reader;
 using platform::daemon::Request;
+using platform::daemon::FromWindow;
+using platform::daemon::ToWindow;
 using platform::daemon::Writer;
 
 namespace {
 
 constexpr size_t kTipCharacters = sizeof(NOTIFYICONDATAW::szTip) / sizeof(WCHAR) - 1;
 
-uint32_t FromWindow(HWND window) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window)); }
-HWND ToWindow(uint32_t window) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(window)); }
-
-platform::daemon::Reply Ask(Request kind, const Writer& request) {
-  auto reply = platform::daemon::Call(kind, request);
-  SetLastError(reply.status);
-  return reply;
-}
 
 // The newest callback version the machine's Windows knows.
 UINT NewestVersion() {

@@ -12,13 +12,17 @@
 
 #include "base/text.h"
 #include "platform/daemon/client.h"
+#include "platform/daemon/handles.h"
 #include "platform/devices.h"
 #include "platform/last_error.h"
 #include "platform/machine.h"
 #include "platform/session.h"
 
+using platform::daemon::Ask;
 using platform::daemon::Reader;
 using platform::daemon::Request;
+using platform::daemon::FromWindow;
+using platform::daemon::ToWindow;
 using platform::daemon::Writer;
 
 namespace {
@@ -38,8 +42,6 @@ thread_local bool quitPosted = false;
 thread_local int quitCode = 0;
 
 DWORD ThreadId() { return static_cast<DWORD>(gettid()); }
-uint32_t FromWindow(HWND window) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window)); }
-HWND ToWindow(uint32_t window) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(window)); }
 
 // The procedure of one of this thread's windows, else nullptr.
 WNDPROC OwnProcedure(HWND window) {
@@ -57,12 +59,6 @@ LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       procedure = entry->second.procedure;
   }
   return procedure ? procedure(window, message, wParam, lParam) : 0;
-}
-
-platform::daemon::Reply Ask(Request kind, const Writer& request, const int* fds = nullptr, int fdCount = 0) {
-  auto reply = platform::daemon::Call(kind, request, fds, fdCount);
-  SetLastError(reply.status);
-  return reply;
 }
 
 // The thread's queue descriptor (platform::MessageQueueDescriptor): the
