@@ -30,37 +30,6 @@ std::vector<std::wstring> ProfileKeys(const std::wstring& file, const std::wstri
   return keys;
 }
 
-std::vector<std::wstring> SplitQuotedItems(const std::wstring& value) {
-  std::vector<std::wstring> items;
-  if (value.empty()) return items;
-  size_t i = 0;
-  while (true) {
-    std::wstring item;
-    if (i < value.size() && value[i] == L'"') {
-      for (++i; i < value.size(); ++i) {
-        if (value[i] != L'"') {
-          item += value[i];
-        } else if (i + 1 < value.size() && value[i + 1] == L'"') {
-          item += value[++i];
-        } else {
-          ++i;
-          break;
-        }
-      }
-      while (i < value.size() && value[i] != L',') ++i;
-    } else {
-      while (i < value.size() && value[i] != L',') item += value[i++];
-    }
-    items.push_back(item);
-    if (i >= value.size()) break;
-    if (++i == value.size()) {
-      items.emplace_back();
-      break;
-    }
-  }
-  return items;
-}
-
 std::vector<std::wstring> SplitAtCommas(const std::wstring& value) {
   std::vector<std::wstring> items(1);
   for (wchar_t c : value) {

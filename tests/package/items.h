@@ -15,9 +15,6 @@ std::optional<std::wstring> ProfileValue(const std::wstring& file, const std::ws
 // The key names of a section, in file order.
 std::vector<std::wstring> ProfileKeys(const std::wstring& file, const std::wstring& section);
 
-// The panel's item split: commas delimit; an item that starts with a quote
-// runs to the closing quote ("" is one quote) and may hold commas.
-std::vector<std::wstring> SplitQuotedItems(const std::wstring& value);
 // The setup and uninstall programs' split: at every comma.
 std::vector<std::wstring> SplitAtCommas(const std::wstring& value);
 

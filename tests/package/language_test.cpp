@@ -5,6 +5,7 @@
 #include <map>
 
 #include "base/text.h"
+#include "panel/look/split_items.h"
 #include "tests/package/items.h"
 #include "tests/package/package_machine.h"
 #include "tests/support/host_files.h"
@@ -101,7 +102,7 @@ class LanguageFileTest : public ::testing::TestWithParam<Case> {
     const std::wstring skin =
         PackageMachine::SetupPath(base::Utf8ToWide("Skin\\" + res + "Graphite\\SkinSetting.ini"));
     const auto items =
-        test::SplitQuotedItems(test::ProfileValue(skin, L"Main", L"MainFormImage").value_or(L""));
+        panel::SplitItems(test::ProfileValue(skin, L"Main", L"MainFormImage").value_or(L""));
     if (items.size() < 5) return {0, 0};
     return {test::StrictInt(items[3]).value_or(0), test::StrictInt(items[4]).value_or(0)};
   }
@@ -114,7 +115,7 @@ TEST_P(LanguageFileTest, PanelTextsLoadAndFitTheWindow) {
   const auto [windowWidth, windowHeight] = WindowSize();
   ASSERT_GT(windowWidth, 0);
   for (const wchar_t* key : {L"ColorUp", L"ColorDown", L"FontSize"}) {
-    const auto items = test::SplitQuotedItems(test::ProfileValue(File(), L"GlobalFont", key).value_or(L""));
+    const auto items = panel::SplitItems(test::ProfileValue(File(), L"GlobalFont", key).value_or(L""));
     ASSERT_FALSE(items.empty()) << key;
     EXPECT_TRUE(test::StrictInt(items[0])) << key;
   }
@@ -122,7 +123,7 @@ TEST_P(LanguageFileTest, PanelTextsLoadAndFitTheWindow) {
     for (const std::wstring& key : keys) {
       const auto value = test::ProfileValue(File(), section, key, 255);
       ASSERT_TRUE(value) << "[" << section << "] " << key;
-      const std::vector<std::wstring> items = test::SplitQuotedItems(*value);
+      const std::vector<std::wstring> items = panel::SplitItems(*value);
       ASSERT_FALSE(items.empty()) << key;
       EXPECT_LE(items.size(), 10u) << key;
       EXPECT_FALSE(items[0].empty()) << key;
@@ -190,12 +191,12 @@ TEST_F(LanguageSetTest, NonLatinTextsReadBackThroughTheProfileFunctions) {
   PackageMachine machine;
   const std::wstring russian = PackageMachine::SetupPath(L"Language\\1366x768\\Russian\\Language.ini");
   const auto items =
-      test::SplitQuotedItems(test::ProfileValue(russian, L"Main", L"LabelMenu1").value_or(L""));
+      panel::SplitItems(test::ProfileValue(russian, L"Main", L"LabelMenu1").value_or(L""));
   ASSERT_FALSE(items.empty());
   EXPECT_EQ(items[0], L"\x0421\x043E\x0445\x0440\x0430\x043D\x0438\x0442\x044C");  // "Save"
   // A quoted text keeps its comma, also in the scaled copies.
   const std::wstring german = PackageMachine::SetupPath(L"Language\\1920x1080\\German\\Language.ini");
-  EXPECT_EQ(test::SplitQuotedItems(test::ProfileValue(german, L"EQ", L"LabelEQ1200Hz").value_or(L""))[0],
+  EXPECT_EQ(panel::SplitItems(test::ProfileValue(german, L"EQ", L"LabelEQ1200Hz").value_or(L""))[0],
             L"1,2 kHz");
 }
 
@@ -204,7 +205,7 @@ TEST_F(LanguageSetTest, ScreenSizeCopiesScaleThePanelButNotTheWizards) {
   const std::wstring top = PackageMachine::SetupPath(L"Language\\French\\Language.ini");
   const std::wstring large = PackageMachine::SetupPath(L"Language\\1920x1080\\French\\Language.ini");
   auto items = [](const std::wstring& file, const wchar_t* section, const wchar_t* key) {
-    return test::SplitQuotedItems(test::ProfileValue(file, section, key).value_or(L""));
+    return panel::SplitItems(test::ProfileValue(file, section, key).value_or(L""));
   };
   const auto small = items(top, L"Main", L"LabelPageEQ"), big = items(large, L"Main", L"LabelPageEQ");
   ASSERT_EQ(small.size(), 9u);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "base/text.h"
+#include "panel/look/split_items.h"
 #include "tests/package/items.h"
 #include "tests/package/package_machine.h"
 
@@ -34,7 +35,7 @@ class PreviewTest : public ::testing::Test {
   // The centre of an image key's rectangle in the 1366x768 Graphite skin.
   static QPoint Centre(const wchar_t* section, const wchar_t* key) {
     const std::wstring file = PackageMachine::SetupPath(L"Skin\\1366x768\\Graphite\\SkinSetting.ini");
-    const auto items = test::SplitQuotedItems(test::ProfileValue(file, section, key).value_or(L""));
+    const auto items = panel::SplitItems(test::ProfileValue(file, section, key).value_or(L""));
     if (items.size() < 5) return {};
     auto n = [&](size_t i) { return static_cast<int>(test::StrictInt(items[i]).value_or(0)); };
     return {n(1) + n(3) / 2, n(2) + n(4) / 2};
@@ -72,7 +73,7 @@ TEST_F(PreviewTest, PicturesLieWhereTheSkinPutsThem) {
   EXPECT_NE(surround.pixelColor(speaker), eq.pixelColor(speaker));
   // The first palette swatch is pure red on the LED page.
   const std::wstring top = PackageMachine::SetupPath(L"Skin\\Graphite\\SkinSetting.ini");
-  const auto swatch = test::SplitQuotedItems(test::ProfileValue(top, L"LED", L"Color01Shape").value_or(L""));
+  const auto swatch = panel::SplitItems(test::ProfileValue(top, L"LED", L"Color01Shape").value_or(L""));
   ASSERT_EQ(swatch.size(), 5u);
   const QPoint swatchCentre(static_cast<int>(*test::StrictInt(swatch[0]) + *test::StrictInt(swatch[2]) / 2),
                             static_cast<int>(*test::StrictInt(swatch[1]) + *test::StrictInt(swatch[3]) / 2));

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/text.h"
+#include "panel/look/split_items.h"
 #include "tests/package/items.h"
 #include "tests/package/package_machine.h"
 #include "tests/package/skin_keys.h"
@@ -45,7 +46,7 @@ class SkinTest : public ::testing::TestWithParam<Case> {
   std::wstring Folder() const { return test::PackageFolder("Skin", GetParam().resolution, GetParam().skin); }
   std::wstring Setting() const { return PackageMachine::SetupPath(Folder() + L"SkinSetting.ini"); }
   std::vector<std::wstring> Items(const wchar_t* section, const wchar_t* key) const {
-    return test::SplitQuotedItems(test::ProfileValue(Setting(), section, key, 255).value_or(L""));
+    return panel::SplitItems(test::ProfileValue(Setting(), section, key, 255).value_or(L""));
   }
   // Strict numbers of a special key; fails the test when one is missing.
   std::vector<long long> Numbers(const wchar_t* section, const wchar_t* key, size_t count) const {
@@ -127,7 +128,7 @@ TEST_P(SkinTest, LedKeysOfTheTopFolder) {
   for (const wchar_t* key :
        {L"Color01Shape", L"Color02Shape", L"Color03Shape", L"Color04Shape", L"Color05Shape", L"Color06Shape",
         L"Color07Shape", L"ColorSingleShape", L"ColorBreatheShape"}) {
-    const auto items = test::SplitQuotedItems(test::ProfileValue(top, L"LED", key).value_or(L""));
+    const auto items = panel::SplitItems(test::ProfileValue(top, L"LED", key).value_or(L""));
     ASSERT_EQ(items.size(), 5u) << key;
     for (const std::wstring& item : items) EXPECT_TRUE(test::StrictInt(item)) << key;
   }
