@@ -1,0 +1,208 @@
+// The main window's life: its construction in a fixed order, its first
+// activation, its messages, and the device's return to neutral when it ends.
+#include "panel/core/main_form.h"
+
+#include <cwchar>
+
+#include "common/app_messages.h"
+#include "common/config_reads.h"
+#include "common/trace.h"
+#include "panel/core/device_audio_command.h"
+#include "panel/core/device_notifications.h"
+#include "panel/core/device_sdk.h"
+#include "panel/core/direct_device.h"
+#include "panel/core/os_class.h"
+#include "platform/process.h"
+#include "platform/session.h"
+#include "ui/application.h"
+#include "ui/form_loader.h"
+#include "ui/timer.h"
+
+namespace panel {
+namespace {
+
+constexpr wchar_t kConfigFile[] = L"AudioConfig.cfg";
+constexpr wchar_t kDeviceLibrary[] = L"DLLKV_UsbAudio72xx_x32.dll";
+constexpr size_t kInstallFolderNameChars = 127;
+constexpr WPARAM kSysCommandMinimize = 0xF020;
+
+std::wstring FolderOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+TAudioMainForm::TAudioMainForm(ui::TComponent* owner, const std::string& formText) : TForm(owner) {
+  RegisterHandlers();
+  ui::LoadFormText(*this, formText, "TAudioMainForm.json", {});
+  FindComponents();
+
+  if (!LoadDeviceLibrary()) return;
+  timer1_->SetEnabled(false);
+  const std::wstring program = platform::ProcessImagePath();
+  programFolder_ = FolderOf(program);
+  RegisterMessages();
+  osClass_ = GetOsClass();
+  ReadPackageConfig(kConfigFile, program, config_);
+  configFile_ = programFolder_ + kConfigFile;
+  plugins_ = {programFolder_, config_.PluginFolderName, configFile_};
+
+  installFolderName_ = config_.InstallFolderName.substr(0, kInstallFolderNameChars);
+  look_.Start(config_, installFolderName_, osClass_);
+  SetUpIcons();
+  ReadStartupKeys();
+  look_.SetOldVersion(oldVersion_);
+
+  BuildMenus();
+  look_.LoadLanguage();
+  ApplyTexts();
+  look_.ShapeWindow(*this);
+  ApplyLook();
+  ApplyTexts();
+
+  device_ = std::make_unique<DeviceActivation>(
+      static_cast<DeviceHost&>(*this), *timer1_, DeviceSettings{configFile_, encButtonMode_, encGpio_});
+  device_->StartupActivation();
+
+  features_.PrepareEqualizer();
+  if (defaultIni_ == 1) features_.LoadDefaultProfile();
+  features_.SetSoundDefaults();
+  if (device_->DeviceActive()) {
+    features_.SwitchVirtual71OffAtStart();
+    ResetMicrophoneSwitches();
+    device_->PrepareMicrophone();
+    if (auto setScalar = DeviceSdk().fnDLLKV_SetVirtual7ch1_Scalar) setScalar(v7ch1Scalar_);
+  }
+  features_.ApplyVirtual71Defaults();
+  SetFilterEffectEnable(1);
+  deviceNotification_ = RegisterForDeviceNotifications(Handle());
+
+  ReleaseCaptureEndpoint();
+  features_.HideTestSoundPicture();
+  ShowPage(kEqualizerPage);
+  if (features_.HasLastProfile())
+    features_.LoadLastProfile();
+  else
+    features_.ReadVoiceSettingsFromDevice();
+  if (device_->DeviceActive()) {
+    features_.ReadSoundFromDeviceMemory();
+    device_->ArmEncButton();
+    features_.InitializeLighting();
+  }
+  activated_ = false;
+}
+
+TAudioMainForm::~TAudioMainForm() {
+  if (hookId_) ui::Application().OnMessage = nullptr;
+}
+
+void TAudioMainForm::RegisterHandlers() {
+  RegisterHandler(L"FormCreate", &TAudioMainForm::FormCreate);
+  RegisterHandler(L"FormActivate", &TAudioMainForm::FormActivate);
+  RegisterHandler(L"FormDestroy", &TAudioMainForm::FormDestroy);
+  RegisterHandler(L"FormMouseDown", &TAudioMainForm::FormMouseDown);
+  RegisterHandler(L"OnImageMouseDown", &TAudioMainForm::OnImageMouseDown);
+  RegisterHandler(L"OnImageMouseUp", &TAudioMainForm::OnImageMouseUp);
+  RegisterHandler(L"OnLabelMouseDown", &TAudioMainForm::OnLabelMouseDown);
+  RegisterHandler(L"OnLabelMouseUp", &TAudioMainForm::OnLabelMouseUp);
+  RegisterHandler(L"OnLabelPageMouseDown", &TAudioMainForm::OnLabelPageMouseDown);
+  RegisterHandler(L"CloseImageClick", &TAudioMainForm::CloseImageClick);
+  RegisterHandler(L"MinimizeImageClick", &TAudioMainForm::MinimizeImageClick);
+  RegisterHandler(L"CloseMenuClick", &TAudioMainForm::CloseMenuClick);
+  RegisterHandler(L"TimerTimer", &TAudioMainForm::TimerTimer);
+  RegisterHandler(L"Timer1Timer", &TAudioMainForm::Timer1Timer);
+  RegisterHandler(L"CTrayIconRestore", &TAudioMainForm::CTrayIconRestore);
+}
+
+void TAudioMainForm::FindComponents() {
+  timer_ = &ui::FormComponent<ui::TTimer>(*this, L"Timer");
+  timer1_ = &ui::FormComponent<ui::TTimer>(*this, L"Timer1");
+  trayIcon_ = &ui::FormComponent<ui::TTrayIcon>(*this, L"CTrayIcon");
+  languageMenu_ = &ui::FormComponent<ui::TMenuItem>(*this, L"LanguageMenu");
+  skinMenu_ = &ui::FormComponent<ui::TMenuItem>(*this, L"SkinMenu");
+  modeMenu_ = &ui::FormComponent<ui::TMenuItem>(*this, L"ModeMenu");
+}
+
+// A library that cannot be loaded ends the panel before it shows anything.
+bool TAudioMainForm::LoadDeviceLibrary() {
+  const int result = LoadDeviceSdk(kDeviceLibrary);
+  if (result == 0) return true;
+  wchar_t text[96];
+  std::swprintf(text, std::size(text), L"***** Open_DLLKV_UsbAudio72xx, ret = %d *****", result);
+  ui::Application().MessageBox(text, ui::Application().Title(), MB_OK);
+  TraceText(text);
+  PostMessageW(Handle(), WM_QUIT, 0, 0);
+  return false;
+}
+
+void TAudioMainForm::RegisterMessages() {
+  exitMessage_ = RegisterWindowMessageW(kControlAppExitMessage);
+  effectExitMessage_ = RegisterWindowMessageW(kEffectExitMessage);
+  resumeMessage_ = RegisterWindowMessageW(kAppExitResumeMessage);
+}
+
+void TAudioMainForm::ReadStartupKeys() {
+  oldVersion_ = ReadConfigInt(configFile_, L"Version", L"OldVersion") != 0;
+  defaultIni_ = ReadConfigInt(configFile_, L"Version", L"DefaultIni");
+  micMonitor_ = ReadConfigInt(configFile_, L"Mic", L"Monitor");
+  v7ch1Scalar_ = ReadV7ch1Scalar(configFile_);
+  encButtonMode_ = ReadConfigInt(configFile_, L"DefaultSet", L"EncButtonMode");
+  encGpio_ = ReadConfigInt(configFile_, L"DefaultSet", L"EncGpio");
+  exclusive3DV71_ = ReadConfigInt(configFile_, L"DefaultSet", L"3DV7ch1MutuallyExclusive");
+}
+
+void TAudioMainForm::FormCreate(ui::TObject*) {
+  ui::Application().OnMessage = [this](MSG& message, bool& handled) {
+    if (message.message == WM_LBUTTONDOWN || message.message == WM_MOUSEMOVE || message.message == WM_LBUTTONUP)
+      handled = features_.SliderMouse(message.message, message.pt.x, message.pt.y);
+  };
+  hookId_ = 1;
+  TraceText(L"FormCreate");
+}
+
+// The logon start opens the panel minimised, once.
+void TAudioMainForm::FormActivate(ui::TObject*) {
+  TraceText(L"FormActivate");
+  if (activated_) return;
+  activated_ = true;
+  if (std::wstring(GetCommandLineW()).find(L"-serviceboot") == std::wstring::npos) return;
+  TraceText(L"-serviceboot");
+  PostMessageW(Handle(), WM_SYSCOMMAND, kSysCommandMinimize, 0);
+}
+
+void TAudioMainForm::WndProc(ui::TMessage& message) {
+  if (exitMessage_ != 0 && message.Msg == exitMessage_) SendMessageW(Handle(), WM_CLOSE, 0, 0);
+  if (resumeMessage_ != 0 && message.Msg == resumeMessage_) UncheckPlugins(*modeMenu_);
+  if (message.Msg == WM_DEVICECHANGE && device_) DispatchDeviceChange(*device_, message.WParam, message.LParam);
+  TForm::WndProc(message);
+}
+
+void TAudioMainForm::Timer1Timer(ui::TObject*) {
+  if (device_) device_->Timer1Timer();
+}
+
+// The device goes back to neutral while a handle can still be opened: what
+// the panel changed is not left behind in the headset.
+void TAudioMainForm::FormDestroy(ui::TObject*) {
+  if (destroyed_ || !device_) return;
+  destroyed_ = true;
+  features_.SaveLastProfile();
+  features_.CloseTestSound();
+  features_.ResetSoundOnDevice();
+  const HANDLE device = OpenHidDevice(device_->ActiveVendorId(), device_->ActiveProductId());
+  if (!device) return;
+  WriteDeviceRegister(device, 0x0100, 0);
+  SetFilterEffectMode(0);
+  SetFilterEffectEnable(1);
+  features_.SwitchVirtual71Off();
+  KVN_AudioSetOnOff(kAudioGroupEnc, kAudioOperationOnOff, 0);
+  KVN_AudioSetOnOff(kAudioGroupVoiceMagic, kAudioOperationOnOff, 0);
+  features_.StopLighting();
+  ClearCommandReport(device);
+  CloseHandle(device);
+  if (deviceNotification_) UnregisterDeviceNotification(deviceNotification_);
+  device_.reset();
+}
+
+}  // namespace panel
