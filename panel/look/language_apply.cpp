@@ -24,7 +24,8 @@ bool NamesSomething(const std::wstring& text) { return !text.empty() && text != 
 
 std::optional<DWORD> ColorOf(const LanguageTextEntry& entry, const GlobalFont& global, bool down) {
   const bool own = down ? entry.hasDownColor : entry.hasUpColor;
-  const DWORD color = down ? (own ? entry.downColor : global.colorDown) : (own ? entry.upColor : global.colorUp);
+  const DWORD color =
+      down ? (own ? entry.downColor : global.colorDown) : (own ? entry.upColor : global.colorUp);
   if (own || color != 0) return color;
   return std::nullopt;
 }
@@ -36,14 +37,16 @@ void ApplyTo(const LanguageTextEntry& entry, const GlobalFont& global, double sc
   const bool shown = NamesSomething(entry.text);
   control.SetVisible(shown);
   if (shown) control.SetCaption(entry.text);
-  if (const auto color = ColorOf(entry, global, down)) control.Font()->SetColor(static_cast<ui::TColor>(*color));
+  if (const auto color = ColorOf(entry, global, down))
+    control.Font()->SetColor(static_cast<ui::TColor>(*color));
   if (entry.hasFont) {
     control.Font()->SetName(entry.fontName);
   } else if (!global.font.empty()) {
     control.Font()->SetName(global.font);
   }
   const int points = entry.hasFontSize ? entry.fontSize : global.fontSize;
-  if (entry.hasFontSize || global.fontSize != -1) control.Font()->SetSize(ScaledFontSize(points, screenFactor));
+  if (entry.hasFontSize || global.fontSize != -1)
+    control.Font()->SetSize(ScaledFontSize(points, screenFactor));
   control.SetBounds(entry.hasLeft ? entry.left : control.Left(), entry.hasTop ? entry.top : control.Top(),
                     entry.hasWidth ? entry.width : control.Width(),
                     entry.hasHeight ? entry.height : control.Height());
@@ -141,9 +144,9 @@ void ApplyLanguageTexts(ui::TForm& form, const LanguageTexts& texts, const Displ
 
 void LayOutPageLabelRow(ui::TForm& form) {
   static const wchar_t* const kRow[] = {
-      L"PageEQLabel",  L"Bevel2", L"PageEffectLabel",   L"Bevel3", L"PageMicLabel",
-      L"Bevel4",       L"PageVirtual7p1Label", L"Bevel5", L"PageENCLabel", L"Bevel6",
-      L"PageVMEffectLabel", L"Bevel7", L"PageLEDLabel",
+      L"PageEQLabel",         L"Bevel2", L"PageEffectLabel", L"Bevel3", L"PageMicLabel",      L"Bevel4",
+      L"PageVirtual7p1Label", L"Bevel5", L"PageENCLabel",    L"Bevel6", L"PageVMEffectLabel", L"Bevel7",
+      L"PageLEDLabel",
   };
   ui::TControl* controls[std::size(kRow)];
   for (size_t i = 0; i < std::size(kRow); ++i) {
@@ -161,8 +164,8 @@ void LayOutPageLabelRow(ui::TForm& form) {
   }
 }
 
-void ShowLanguageLabelsOnPage(ui::TForm& form, const LanguageTexts& texts, const DisplayState& state, int page,
-                              bool ledSettingsArePage) {
+void ShowLanguageLabelsOnPage(ui::TForm& form, const LanguageTexts& texts, const DisplayState& state,
+                              int page, bool ledSettingsArePage) {
   const int ledTestPage = page == kLedPage && ledSettingsArePage ? kLedPage : kEqualizerPage;
   ForEachShownText(form, texts, state,
                    [&](const PanelTextEntry& entry, ui::TControl& control, const PanelTextKey& key) {

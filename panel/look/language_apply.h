@@ -47,7 +47,7 @@ void LayOutPageLabelRow(ui::TForm& form);
 // page's labels are tested against page 6 only while that is the page and
 // the LED settings are a page of the window (`ledSettingsArePage`), else
 // against page 1.
-void ShowLanguageLabelsOnPage(ui::TForm& form, const LanguageTexts& texts, const DisplayState& state, int page,
-                              bool ledSettingsArePage);
+void ShowLanguageLabelsOnPage(ui::TForm& form, const LanguageTexts& texts, const DisplayState& state,
+                              int page, bool ledSettingsArePage);
 
 }  // namespace panel

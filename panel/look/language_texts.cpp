@@ -171,7 +171,8 @@ const PanelTextEntry& LanguageTexts::Text(std::wstring_view key) const {
 void LoadLanguage(const std::wstring& languageFile, bool oldVersion, LanguageTexts& texts) {
   texts = LanguageTexts{};
   texts.global = ReadGlobalFont(languageFile);
-  for (size_t i = 0; i < std::size(kKeys); ++i) texts.entries[i] = ReadEntry(languageFile, kKeys[i], oldVersion);
+  for (size_t i = 0; i < std::size(kKeys); ++i)
+    texts.entries[i] = ReadEntry(languageFile, kKeys[i], oldVersion);
 }
 
 }  // namespace panel

@@ -36,7 +36,9 @@ std::wstring Languages::LanguageRoot() const {
   return config_.SourceFolderFullPath + config_.LanguageFolderName + L"\\";
 }
 
-std::wstring Languages::PackageConfigFile() const { return config_.SourceFolderFullPath + L"AudioConfig.cfg"; }
+std::wstring Languages::PackageConfigFile() const {
+  return config_.SourceFolderFullPath + L"AudioConfig.cfg";
+}
 
 ui::TMenuItem* Languages::Menu() const {
   return dynamic_cast<ui::TMenuItem*>(form_.FindComponent(L"LanguageMenu"));
@@ -86,7 +88,8 @@ void Languages::CheckLanguageInUse() {
   if (!menu || menu->Count() == 0) return;
   for (int i = 0; i < menu->Count(); ++i) menu->Items(i)->SetChecked(false);
   const auto inUse = std::find(folderNames_.begin(), folderNames_.end(), languageName_);
-  menu->Items(inUse == folderNames_.end() ? 0 : static_cast<int>(inUse - folderNames_.begin()))->SetChecked(true);
+  menu->Items(inUse == folderNames_.end() ? 0 : static_cast<int>(inUse - folderNames_.begin()))
+      ->SetChecked(true);
 }
 
 void Languages::LanguageMenuClick(ui::TMenuItem& item) {
@@ -118,8 +121,8 @@ void Languages::LanguageMenuClick(ui::TMenuItem& item) {
 void Languages::LoadLanguage(const std::wstring& languageName) {
   TraceEntry(L"TAudioMainForm::LoadLanguage");
   languageName_ = languageName;
-  const std::wstring file =
-      LanguageRoot() + resolutionFolder_ + (languageName.empty() ? L"" : languageName + L"\\") + kLanguageFileName;
+  const std::wstring file = LanguageRoot() + resolutionFolder_ +
+                            (languageName.empty() ? L"" : languageName + L"\\") + kLanguageFileName;
   const bool oldVersion = ReadConfigInt(PackageConfigFile(), L"Version", L"OldVersion") != 0;
   panel::LoadLanguage(file, oldVersion, texts_);
 }

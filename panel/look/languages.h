@@ -34,8 +34,8 @@ class Languages {
   // by name. `resolutionFolder` is the skin's ("1366x768\" or empty),
   // `languageName` the user's choice (empty for none), `osClass` the
   // window's OS class; the screen's density is read here.
-  Languages(ui::TForm& form, const PackageConfig& config, LanguageWindow& window, std::wstring resolutionFolder,
-            std::wstring languageName, int osClass);
+  Languages(ui::TForm& form, const PackageConfig& config, LanguageWindow& window,
+            std::wstring resolutionFolder, std::wstring languageName, int osClass);
 
   // Fills the Language menu with one item per language folder below the
   // language root and resolution folder (a subfolder that holds a

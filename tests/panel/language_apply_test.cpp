@@ -30,10 +30,17 @@ TEST(ScreenFactorTest, DependsOnDensityAndWindowsVersion) {
     int ppi, osClass;
     double factor;
   } cases[] = {
-      {96, kVistaOsClass, 1.0},   {96, kXpOsClass, 0.9},   {120, kVistaOsClass, 0.8}, {120, kXpOsClass, 0.72},
-      {144, kVistaOsClass, 0.6664}, {144, kXpOsClass, 0.6664}, {96, 0, 0.9},  // unknown Windows: not Vista
+      {96, kVistaOsClass, 1.0},
+      {96, kXpOsClass, 0.9},
+      {120, kVistaOsClass, 0.8},
+      {120, kXpOsClass, 0.72},
+      {144, kVistaOsClass, 0.6664},
+      {144, kXpOsClass, 0.6664},
+      {96, 0, 0.9},  // unknown Windows: not Vista
       // Other densities keep the pixel size of 96 per inch.
-      {192, kVistaOsClass, 0.5},  {192, kXpOsClass, 0.45},   {0, kVistaOsClass, 1.0},
+      {192, kVistaOsClass, 0.5},
+      {192, kXpOsClass, 0.45},
+      {0, kVistaOsClass, 1.0},
   };
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(panel::ScreenFactor(c.ppi, c.osClass), c.factor) << c.ppi << " ppi, class " << c.osClass;
@@ -46,12 +53,12 @@ TEST(ScreenFactorTest, SizesRoundToNearestWithHalvesToEven) {
     double factor;
     int size;
   } cases[] = {
-      {12, 1.0, 12}, {12, 0.9, 11},   // 10.8
-      {5, 0.9, 4},                    // 4.5: down to even
-      {15, 0.9, 14},                  // 13.5: up to even
-      {25, 0.9, 22},                  // 22.5
-      {9, 0.8, 7},   {10, 0.72, 7},   {12, 0.6664, 8},  // 7.2, 7.2, 7.9968
-      {9, 0.72, 6},                   // 6.48
+      {12, 1.0, 12}, {12, 0.9, 11},                   // 10.8
+      {5, 0.9, 4},                                    // 4.5: down to even
+      {15, 0.9, 14},                                  // 13.5: up to even
+      {25, 0.9, 22},                                  // 22.5
+      {9, 0.8, 7},   {10, 0.72, 7}, {12, 0.6664, 8},  // 7.2, 7.2, 7.9968
+      {9, 0.72, 6},                                   // 6.48
   };
   for (const auto& c : cases) {
     EXPECT_EQ(panel::ScaledFontSize(c.points, c.factor), c.size) << c.points << " x " << c.factor;
@@ -187,18 +194,32 @@ TEST_F(ApplyTextsTest, LabelsShowTheDownColourWhileTheirConditionHolds) {
       {"start-up state: page 1, preset 1, effect 1", [](DisplayState&) {}, {L"PageEQLabel", L"EQS1Label"}},
       {"3D page", [](DisplayState& s) { s.page = 5; }, {L"Page3DLabel", L"EQS1Label"}},
       {"ENC page", [](DisplayState& s) { s.page = 7; }, {L"PageENCLabel", L"EQS1Label"}},
-      {"equalizer on, preset 3", [](DisplayState& s) { s.eqOn = true, s.eqPreset = 3; },
+      {"equalizer on, preset 3",
+       [](DisplayState& s) { s.eqOn = true, s.eqPreset = 3; },
        {L"PageEQLabel", L"EQEQENLabel", L"EQS3Label"}},
-      {"3D and FBM on", [](DisplayState& s) { s.d3On = s.fbmOn = true, s.eqPreset = 0; },
+      {"3D and FBM on",
+       [](DisplayState& s) { s.d3On = s.fbmOn = true, s.eqPreset = 0; },
        {L"PageEQLabel", L"EQ3DENLabel", L"D33DENLabel", L"D3FBMLabel"}},
       {"living room, mute, narrow held",
        [](DisplayState& s) { s.effect = 4, s.micMute = s.narrowHeld = true, s.eqPreset = 0; },
        {L"PageEQLabel", L"EffectLivingroomLabel", L"MicMuteLabel", L"VirtualNarrowLabel"}},
   };
   const wchar_t* const labels[] = {
-      L"Menu1Label", L"PageEQLabel",  L"Page3DLabel", L"PageENCLabel", L"EQEQENLabel", L"EQ3DENLabel",
-      L"EQS1Label",  L"EQS3Label",    L"D33DENLabel", L"D3FBMLabel",   L"EffectLivingroomLabel",
-      L"MicMuteLabel", L"VirtualNarrowLabel", L"ColorBreatheLabel", L"DeviceActiveLabel",
+      L"Menu1Label",
+      L"PageEQLabel",
+      L"Page3DLabel",
+      L"PageENCLabel",
+      L"EQEQENLabel",
+      L"EQ3DENLabel",
+      L"EQS1Label",
+      L"EQS3Label",
+      L"D33DENLabel",
+      L"D3FBMLabel",
+      L"EffectLivingroomLabel",
+      L"MicMuteLabel",
+      L"VirtualNarrowLabel",
+      L"ColorBreatheLabel",
+      L"DeviceActiveLabel",
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -255,8 +276,9 @@ TEST_F(ApplyTextsTest, PageLabelsAndLinesLineUpInOneRow) {
     const wchar_t* key;
     int width;
   } widths[] = {
-      {L"LabelPageEQ", 70},  {L"LabelPageEffect", 80}, {L"LabelPageMic", 60},     {L"LabelPageVirtual7ch1", 90},
-      {L"LabelPageENC", 100}, {L"LabelPageVMEffect", 50}, {L"LabelPageLED", 40},
+      {L"LabelPageEQ", 70},          {L"LabelPageEffect", 80}, {L"LabelPageMic", 60},
+      {L"LabelPageVirtual7ch1", 90}, {L"LabelPageENC", 100},   {L"LabelPageVMEffect", 50},
+      {L"LabelPageLED", 40},
   };
   for (const auto& w : widths) {
     PanelTextEntry& entry = EntryOf(texts_, w.key);
@@ -270,10 +292,19 @@ TEST_F(ApplyTextsTest, PageLabelsAndLinesLineUpInOneRow) {
     const wchar_t* control;
     int left;
   } row[] = {
-      {L"PageEQLabel", 48},          {L"Bevel2", 118},      {L"PageEffectLabel", 125}, {L"Bevel3", 205},
-      {L"PageMicLabel", 212},        {L"Bevel4", 272},      {L"PageVirtual7p1Label", 279},
-      {L"Bevel5", 369},              {L"PageENCLabel", 381},  // 10 pixels before the ENC label
-      {L"Bevel6", 481},              {L"PageVMEffectLabel", 488}, {L"Bevel7", 538}, {L"PageLEDLabel", 545},
+      {L"PageEQLabel", 48},
+      {L"Bevel2", 118},
+      {L"PageEffectLabel", 125},
+      {L"Bevel3", 205},
+      {L"PageMicLabel", 212},
+      {L"Bevel4", 272},
+      {L"PageVirtual7p1Label", 279},
+      {L"Bevel5", 369},
+      {L"PageENCLabel", 381},  // 10 pixels before the ENC label
+      {L"Bevel6", 481},
+      {L"PageVMEffectLabel", 488},
+      {L"Bevel7", 538},
+      {L"PageLEDLabel", 545},
   };
   for (const auto& r : row) {
     const auto* control = dynamic_cast<ui::TControl*>(form_->FindComponent(r.control));

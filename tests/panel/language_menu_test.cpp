@@ -50,14 +50,16 @@ class LanguageMenuTest : public LanguageFormTest {
   void PutConfig(const std::string& more) {
     PutFile("Panel/AudioConfig.cfg",
             "[Language]\nLanguageFolderName=Language\n[MultiLanguageFolderMap]\nEnglish=English\n"
-            "German=Deutsch\nFrench=Fran\xE7" "ais\n" +
+            "German=Deutsch\nFrench=Fran\xE7"
+            "ais\n" +
                 more);
   }
   void PutLanguage(const std::string& folder, const std::string& text) {
     PutFile("Panel/Language/" + folder + "/Language.ini", text);
   }
   Languages& Make(const std::wstring& resolutionFolder, const std::wstring& languageName, int osClass = 6) {
-    languages_ = std::make_unique<Languages>(*form_, config_, window_, resolutionFolder, languageName, osClass);
+    languages_ =
+        std::make_unique<Languages>(*form_, config_, window_, resolutionFolder, languageName, osClass);
     window_.languages = languages_.get();
     return *languages_;
   }

@@ -100,10 +100,11 @@ TEST_F(LoadLanguageTest, EachSectionGivesItsPageAndTheMisspelledKeyIsRead) {
     const wchar_t* text;
     int page;
   } cases[] = {
-      {L"LabelMenu1", L"Save", 0},     {L"LableEQ3DEnable", L"3D", 1}, {L"Label3DFBM", L"FBM", 5},
-      {L"LabelEffectTheater", L"Theater", 2}, {L"LabelMicMute", L"Mute", 3},  {L"Label7ch1Reset", L"Reset", 4},
-      {L"ColorFastLabel", L"Fast", 6}, {L"LabelENCValue", L"0", 7},    {L"VMEffect2Label", L"Deep", 8},
-      {L"LabelWeb", L"www", 0},
+      {L"LabelMenu1", L"Save", 0},     {L"LableEQ3DEnable", L"3D", 1},
+      {L"Label3DFBM", L"FBM", 5},      {L"LabelEffectTheater", L"Theater", 2},
+      {L"LabelMicMute", L"Mute", 3},   {L"Label7ch1Reset", L"Reset", 4},
+      {L"ColorFastLabel", L"Fast", 6}, {L"LabelENCValue", L"0", 7},
+      {L"VMEffect2Label", L"Deep", 8}, {L"LabelWeb", L"www", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(texts.Text(c.key).text, c.text) << base::WideToUtf8(c.key);
@@ -133,14 +134,10 @@ TEST_F(LoadLanguageTest, ANonNumberFailsTheLoadAndKeepsWhatCameBefore) {
     std::string lines;
     std::string bad;  // the item the error names
   } cases[] = {
-      {"[EQ]\nLabelEQEnable=EQ,red\n", "red"},
-      {"[EQ]\nLabelEQEnable=EQ,,12 x\n", "12 x"},
-      {"[EQ]\nLabelEQEnable=EQ,,,Arial,big\n", "big"},
-      {"[EQ]\nLabelEQEnable=EQ,,,,,1O\n", "1O"},
-      {"[EQ]\nLabelEQEnable=EQ,,,,,,,,,p\n", "p"},
-      {"[EQ]\nLabelEQEnable=EQ,,,,,,,,x9,1\n", "x9"},
-      {"[GlobalFont]\nFontSize=nine\n", "nine"},
-      {"[GlobalFont]\nColorUp=white\n", "white"},
+      {"[EQ]\nLabelEQEnable=EQ,red\n", "red"},         {"[EQ]\nLabelEQEnable=EQ,,12 x\n", "12 x"},
+      {"[EQ]\nLabelEQEnable=EQ,,,Arial,big\n", "big"}, {"[EQ]\nLabelEQEnable=EQ,,,,,1O\n", "1O"},
+      {"[EQ]\nLabelEQEnable=EQ,,,,,,,,,p\n", "p"},     {"[EQ]\nLabelEQEnable=EQ,,,,,,,,x9,1\n", "x9"},
+      {"[GlobalFont]\nFontSize=nine\n", "nine"},       {"[GlobalFont]\nColorUp=white\n", "white"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines);
@@ -169,8 +166,8 @@ TEST_F(LoadLanguageTest, OldVersionMovesTheGivenCoordinatesOfPagedSections) {
     const wchar_t* key;
     int left, top;
   } cases[] = {
-      {true, L"LabelSX", 10, 20},     {true, L"LabelEQS1", 402, 124},
-      {true, L"LabelEQS2", 0, 124},   {true, L"LabelEQS3", 402, 124},  // the section's page counts
+      {true, L"LabelSX", 10, 20},    {true, L"LabelEQS1", 402, 124},
+      {true, L"LabelEQS2", 0, 124},  {true, L"LabelEQS3", 402, 124},  // the section's page counts
       {false, L"LabelEQS1", 10, 20},
   };
   for (const auto& c : cases) {
