@@ -24,8 +24,8 @@ namespace panel_test {
 
 class LanguageFormTest : public ::testing::Test {
  protected:
-  explicit LanguageFormTest(const platform::MachineSpec& spec = *platform::OsPreset("win10-x64"))
-      : machine_(spec) {
+  explicit LanguageFormTest(const platform::MachineSpec& machineKind = *platform::OsPreset("win10-x64"))
+      : machine_(machineKind) {
     ui::LoadForm(*form_, std::filesystem::path(KV_SOURCE_DIR) / "tests/fixtures/language_form.json");
   }
 

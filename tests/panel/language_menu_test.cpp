@@ -33,8 +33,8 @@ class FakeWindow : public panel::LanguageWindow {
 // C:\Panel\ with a package configuration and its language folders.
 class LanguageMenuTest : public LanguageFormTest {
  protected:
-  explicit LanguageMenuTest(const platform::MachineSpec& spec = *platform::OsPreset("win10-x64"))
-      : LanguageFormTest(spec) {
+  explicit LanguageMenuTest(const platform::MachineSpec& machineKind = *platform::OsPreset("win10-x64"))
+      : LanguageFormTest(machineKind) {
     config_.SourceFolderFullPath = L"C:\\Panel\\";
     config_.LanguageFolderName = L"Language";
     PutConfig("");
@@ -207,9 +207,9 @@ TEST_F(LanguageMenuTest, OldVersionOfThePackageMovesPagedTexts) {
 class LanguageDensityTest : public LanguageMenuTest {
  protected:
   static platform::MachineSpec XpAt120() {
-    platform::MachineSpec spec = *platform::OsPreset("winxp-x86");
-    spec.dpi = 120;
-    return spec;
+    platform::MachineSpec xp = *platform::OsPreset("winxp-x86");
+    xp.dpi = 120;
+    return xp;
   }
   LanguageDensityTest() : LanguageMenuTest(XpAt120()) {}
 };
