@@ -11,7 +11,6 @@ namespace {
 constexpr DWORD kValueBuffer = 2047;
 constexpr size_t kTextChars = 127;
 constexpr size_t kFontNameChars = 63;
-constexpr size_t kItemsUsed = 9;
 
 std::vector<std::wstring> SplitAtCommas(const std::wstring& value) {
   std::vector<std::wstring> items(1);
@@ -35,16 +34,9 @@ void Take(const std::vector<std::wstring>& items, size_t index, Number& number, 
 
 }  // namespace
 
-LanguageTextEntry ReadWizardText(const std::wstring& languageFile, const wchar_t* section,
-                                 const wchar_t* key) {
-  std::wstring value(kValueBuffer + 1, L'\0');
-  value.resize(
-      GetPrivateProfileStringW(section, key, L"", value.data(), kValueBuffer + 1, languageFile.c_str()));
-  std::vector<std::wstring> items = SplitAtCommas(value);
-  if (items.size() > kItemsUsed) items.resize(kItemsUsed);
-
+LanguageTextEntry TextEntryFromItems(const std::vector<std::wstring>& items) {
   LanguageTextEntry entry;
-  entry.text = items[0].substr(0, kTextChars);
+  if (!items.empty()) entry.text = items[0].substr(0, kTextChars);
   Take(items, 1, entry.upColor, entry.hasUpColor);
   Take(items, 2, entry.downColor, entry.hasDownColor);
   if (items.size() > 3 && !items[3].empty()) {
@@ -57,6 +49,14 @@ LanguageTextEntry ReadWizardText(const std::wstring& languageFile, const wchar_t
   Take(items, 7, entry.width, entry.hasWidth);
   Take(items, 8, entry.height, entry.hasHeight);
   return entry;
+}
+
+LanguageTextEntry ReadWizardText(const std::wstring& languageFile, const wchar_t* section,
+                                 const wchar_t* key) {
+  std::wstring value(kValueBuffer + 1, L'\0');
+  value.resize(
+      GetPrivateProfileStringW(section, key, L"", value.data(), kValueBuffer + 1, languageFile.c_str()));
+  return TextEntryFromItems(SplitAtCommas(value));
 }
 
 void ApplyWizardLabel(ui::TLabel& label, const LanguageTextEntry& entry) {

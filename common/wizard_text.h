@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/win_types.h"
 
@@ -31,6 +32,13 @@ struct LanguageTextEntry {
   bool hasWidth = false;
   bool hasHeight = false;
 };
+
+// The entry that the items of one language-file value give, in this order:
+// text, up colour, down colour, font name, font size, left, top, width,
+// height; items after the ninth are not looked at. The text is cut to 127
+// characters, the font name to 63; an empty item leaves its field absent.
+// Raises ui::EConvertError for an item that must be a number and is not.
+LanguageTextEntry TextEntryFromItems(const std::vector<std::wstring>& items);
 
 // Reads `key` of `section` from `languageFile`; the first nine items count.
 // An absent or empty key gives an entry with an empty text. Raises
