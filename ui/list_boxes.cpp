@@ -39,25 +39,9 @@ std::vector<std::wstring> Subfolders(const std::wstring& folder) {
 
 }  // namespace
 
-TListBox::TListBox(TComponent* owner) : TWinControl(owner) {
+TListBox::TListBox(TComponent* owner) : TItemListControl(owner) {
   SetBounds(0, 0, 121, 97);
   font_.OnChange = [this] { Changed(TChange::State); };
-}
-
-void TListBox::SetItems(std::vector<std::wstring> items) {
-  items_ = std::move(items);
-  itemIndex_ = -1;
-  Changed(TChange::Items);
-}
-
-void TListBox::AddItem(std::wstring item) {
-  items_.push_back(std::move(item));
-  Changed(TChange::Items);
-}
-
-void TListBox::SetItemIndex(int index) {
-  itemIndex_ = index >= 0 && index < Count() ? index : -1;
-  Changed(TChange::State);
 }
 
 void TListBox::UserSelect(int index) {

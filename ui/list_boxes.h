@@ -8,31 +8,22 @@
 
 #include "ui/controls.h"
 #include "ui/graphics.h"
+#include "ui/item_list_control.h"
 
 namespace ui {
 
-class TListBox : public TWinControl {
+class TListBox : public TItemListControl<TWinControl> {
  public:
   explicit TListBox(TComponent* owner);
   const wchar_t* ClassName() const override { return L"TListBox"; }
   TFont* Font() { return &font_; }
   const TFont* Font() const { return &font_; }
 
-  const std::vector<std::wstring>& Items() const { return items_; }
-  void SetItems(std::vector<std::wstring> items);
-  void AddItem(std::wstring item);
-  void ClearItems() { SetItems({}); }
-  int Count() const { return static_cast<int>(items_.size()); }
-  // -1 for no selection; out-of-range values select nothing.
-  int ItemIndex() const { return itemIndex_; }
-  void SetItemIndex(int index);
   // The user picked an entry: it is selected, then OnClick.
   void UserSelect(int index);
 
  private:
   TFont font_;
-  std::vector<std::wstring> items_;
-  int itemIndex_ = -1;
 };
 
 class TDirectoryListBox : public TListBox {
