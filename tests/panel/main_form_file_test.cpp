@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -164,31 +165,21 @@ TEST_F(MainFormTest, EveryTagBelongsToExactlyTheControlsThatShareIt) {
 // The controls that a skin key drives: its name without Up or Down, except
 // for the keys that name another control.
 std::wstring ControlOfSkinKey(const std::wstring& key) {
-  static const std::map<std::wstring, std::wstring> other = {
-      {L"LedImageUp", L"LEDImage"},
-      {L"LedImageDown", L"LEDImage"},
-      {L"DeviceActiveUpImage", L"DeviceInImage"},
-      {L"DeviceActiveDownImage", L"DeviceInImage"},
-      {L"DeviceUnActiveUpImage", L"DeviceOutImage"},
-      {L"DeviceUnActiveDownImage", L"DeviceOutImage"},
-      {L"D3AlphaIndepImage", L"D3AlphaImage"},
-      {L"D3AlphaDepImage", L"D3AlphaImage"},
-      {L"D3AlphaInvImage", L"D3AlphaImage"},
-      {L"D3BetaIndepImage", L"D3BetaImage"},
-      {L"D3BetaDepImage", L"D3BetaImage"},
-      {L"D3BetaInvImage", L"D3BetaImage"},
+  // Keys that drive a control of another name ($& keeps the key).
+  static const std::pair<std::wregex, std::wstring> other[] = {
+      {std::wregex(L"LedImage(Up|Down)"), L"LEDImage"},
+      {std::wregex(L"DeviceActive(Up|Down)Image"), L"DeviceInImage"},
+      {std::wregex(L"DeviceUnActive(Up|Down)Image"), L"DeviceOutImage"},
+      {std::wregex(L"D3(Alpha|Beta)(Indep|Dep|Inv)Image"), L"D3$1Image"},
+      {std::wregex(L"MainLeftImage[1-4]"), L"MainLeftImage"},
+      {std::wregex(L"EffectPic\\w+Image"), L"EffectPicImage"},
+      {std::wregex(L"\\w+BarDownImage"), L"$&"},
   };
-  if (auto it = other.find(key); it != other.end()) return it->second;
-  if (key.starts_with(L"MainLeftImage")) return L"MainLeftImage";
-  if (key.starts_with(L"EffectPic")) return L"EffectPicImage";
-  if (key.ends_with(L"BarDownImage")) return key;
-  for (const wchar_t* state : {L"UpImage", L"DownImage"}) {
-    if (key.ends_with(state)) return key.substr(0, key.size() - wcslen(state)) + L"Image";
+  for (const auto& [pattern, control] : other) {
+    if (std::regex_match(key, pattern)) return std::regex_replace(key, pattern, control);
   }
-  for (const wchar_t* state : {L"Up", L"Down"}) {
-    if (key.ends_with(state)) return key.substr(0, key.size() - wcslen(state));
-  }
-  return key;
+  static const std::wregex state(L"(Up|Down)(Image)?$");
+  return std::regex_replace(key, state, L"$2");
 }
 
 TEST_F(MainFormTest, EverySkinKeyDrivesAnImageOfTheWindow) {
