@@ -169,8 +169,8 @@ class Loader {
       const std::string at = pointer + "/properties/" + name;
       if (name == "PopupMenu" || name == "Icons") {
         // Names a component that may come later in the file.
-        deferred_.emplace_back(at, [this, &component, name, other = value, at] {
-          BindReference(component, name, other, at);
+        deferred_.emplace_back(at, [this, &component, property = name, other = value, at] {
+          BindReference(component, property, other, at);
         });
       } else {
         ApplyProperty(c_, component, name, value, at);
