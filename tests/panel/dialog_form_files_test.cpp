@@ -70,6 +70,8 @@ const panelforms::HandlerNames kLedHandlers{
 
 TEST_F(DialogFormTest, LedDialogTagsTieModesToTheirTrackBarsAndSwatches) {
   Load(L"TLEDForm", kLedHandlers);
+  EXPECT_EQ(panelforms::HandlersNamedIn(panelforms::PanelFormFile("TLEDForm.json")),
+            panelforms::AllNames(kLedHandlers));
   EXPECT_EQ(form->Caption(), L"LEDForm");
   EXPECT_EQ((TPoint{form->ClientWidth(), form->ClientHeight()}), (TPoint{517, 548}));
   EXPECT_EQ(form->BorderStyle(), TFormBorderStyle::bsDialog);

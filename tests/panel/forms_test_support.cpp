@@ -1,5 +1,10 @@
 #include "forms_test_support.h"
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "base/text.h"
+
 namespace panelforms {
 
 TRecordingForm::TRecordingForm(ui::TComponent* owner, std::wstring className, const HandlerNames& handlers)
@@ -24,6 +29,34 @@ TRecordingForm::TRecordingForm(ui::TComponent* owner, std::wstring className, co
 void TRecordingForm::Record(const std::wstring& handler, ui::TObject* sender) {
   const auto* component = dynamic_cast<ui::TComponent*>(sender);
   calls.push_back(handler + L" " + (component ? component->Name() : L"?"));
+}
+
+namespace {
+
+void CollectHandlers(const nlohmann::json& object, std::set<std::wstring>* names) {
+  if (object.contains("events")) {
+    for (const auto& [event, handler] : object["events"].items()) names->insert(base::Utf8ToWide(handler.get<std::string>()));
+  }
+  for (const char* children : {"components", "items"}) {
+    if (object.contains(children)) {
+      for (const auto& child : object[children]) CollectHandlers(child, names);
+    }
+  }
+}
+
+}  // namespace
+
+std::set<std::wstring> HandlersNamedIn(const std::filesystem::path& file) {
+  std::set<std::wstring> names;
+  CollectHandlers(nlohmann::json::parse(std::ifstream(file)), &names);
+  return names;
+}
+
+std::set<std::wstring> AllNames(const HandlerNames& handlers) {
+  std::set<std::wstring> names;
+  for (const auto* kind : {&handlers.notify, &handlers.mouse, &handlers.mouseMove, &handlers.close})
+    names.insert(kind->begin(), kind->end());
+  return names;
 }
 
 std::filesystem::path PanelFormFile(const std::string& name) {

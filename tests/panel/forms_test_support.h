@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ class TRecordingForm : public ui::TForm {
   void Record(const std::wstring& handler, ui::TObject* sender);
   std::wstring className_;
 };
+
+// Every handler name the form file binds to an event.
+std::set<std::wstring> HandlersNamedIn(const std::filesystem::path& file);
+// Every name of `handlers`, of whatever kind.
+std::set<std::wstring> AllNames(const HandlerNames& handlers);
 
 // The file below the repository's forms/panel/.
 std::filesystem::path PanelFormFile(const std::string& name);

@@ -86,6 +86,17 @@ TEST_F(MainFormTest, IsTheBorderlessKvpanelWindowWithItsLifecycleHandlers) {
                                                     L"FormDestroy AudioMainForm"}));
 }
 
+TEST_F(MainFormTest, BindsEveryHandlerTheWindowAndItsFeaturesName) {
+  EXPECT_EQ(panelforms::HandlersNamedIn(panelforms::PanelFormFile("TAudioMainForm.json")),
+            panelforms::AllNames(MainFormHandlers()));
+  auto* background = Find<TImage>(L"MainFormImage");
+  background->OnMouseDown(background, TMouseButton::mbLeft, ssLeft, 5, 5);
+  auto* close = Find<TImage>(L"CloseImage");
+  close->Click();
+  EXPECT_EQ(form->calls,
+            (std::vector<std::wstring>{L"FormMouseDown MainFormImage", L"CloseImageClick CloseImage"}));
+}
+
 TEST_F(MainFormTest, EveryTagBelongsToExactlyTheControlsThatShareIt) {
   const std::map<int, const char*> tags = {
       {1, "MinimizeImage"},
