@@ -62,5 +62,8 @@ class DesCbc {
 
 // Standard Base64 (A-Z, a-z, 0-9, '+', '/', '=' padding), no line breaks.
 std::string Base64Encode(const BYTE* data, size_t length);
+// The reverse; line breaks are allowed. False for text that is not Base64,
+// `bytes` then undefined.
+bool Base64Decode(std::string_view text, std::vector<BYTE>* bytes);
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "ui/application.h"
 #include "ui/graphic_controls.h"
+#include "ui/list_boxes.h"
 #include "ui/std_controls.h"
 #include "ui/sysutils.h"
 
@@ -209,6 +210,10 @@ std::string DescribeState(const TControl& control) {
   if (const auto* radio = dynamic_cast<const TRadioButton*>(&control)) out << " checked=" << radio->Checked();
   if (const auto* combo = dynamic_cast<const TComboBox*>(&control))
     out << " itemindex=" << combo->ItemIndex() << " text=" << Quoted(combo->Text());
+  if (const auto* list = dynamic_cast<const TListBox*>(&control))
+    out << " items=" << list->Count() << " itemindex=" << list->ItemIndex() << FontText(*list->Font());
+  if (const auto* folders = dynamic_cast<const TDirectoryListBox*>(&control))
+    out << " directory=" << Quoted(folders->Directory());
   if (const auto* bar = dynamic_cast<const TProgressBar*>(&control)) out << " position=" << bar->Position();
   if (const auto* track = dynamic_cast<const TTrackBar*>(&control)) out << " position=" << track->Position();
   if (const auto* book = dynamic_cast<const TNotebook*>(&control))
@@ -230,7 +235,7 @@ std::string DescribeState(const TTrayIcon& tray) {
   out << "class=" << base::WideToUtf8(tray.ClassName()) << " name=" << base::WideToUtf8(tray.Name())
       << " visible=" << tray.Visible() << " intray=" << (tray.NotifyWindow() != nullptr)
       << " apphidden=" << tray.ApplicationHidden() << " hint=" << Quoted(tray.Hint())
-      << " icon=" << Quoted(tray.Icon()->Source());
+      << " icon=" << Quoted(tray.ShownIcon().Source());
   return out.str();
 }
 

@@ -56,11 +56,12 @@ void Drag(TControl& control, int dx, int dy, int steps = 8);
 //          region as bounding box and rectangle count, region=L,T,R,B
 //          regionrects=N (region=none for the plain rectangle)
 //   check box, radio button: checked; combo box: itemindex, text;
-//   progress and track bar: position; notebook: page
+//   progress and track bar: position; notebook: page; list box: items
+//   (their count), itemindex and font; directory list box: directory too
 std::string DescribeState(const TControl& control);
 // The tray icon's line: class, name, visible (shown, not hidden), intray
 // (the machine's notification area has it), apphidden (the application
-// sits in the tray), hint and icon (its picture's source).
+// sits in the tray), hint and icon (the source of the picture it shows).
 std::string DescribeState(const TTrayIcon& tray);
 
 // Writes the form as it looks now; false without a renderer or on a write error.

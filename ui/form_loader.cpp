@@ -10,6 +10,8 @@
 #include "ui/dialogs.h"
 #include "ui/form_load_context.h"
 #include "ui/graphic_controls.h"
+#include "ui/image_list.h"
+#include "ui/list_boxes.h"
 #include "ui/media_player.h"
 #include "ui/menus.h"
 #include "ui/std_controls.h"
@@ -128,6 +130,9 @@ const std::map<std::string, Factory>& Factories() {
       {"TSaveDialog", [](TComponent* o) { return new TSaveDialog(o); }},
       {"TColorDialog", [](TComponent* o) { return new TColorDialog(o); }},
       {"TMediaPlayer", [](TComponent* o) { return new TMediaPlayer(o); }},
+      {"TImageList", [](TComponent* o) { return new TImageList(o); }},
+      {"TListBox", [](TComponent* o) { return new TListBox(o); }},
+      {"TDirectoryListBox", [](TComponent* o) { return new TDirectoryListBox(o); }},
   };
   return factories;
 }
@@ -162,20 +167,29 @@ class Loader {
     if (!properties.is_object()) c_.Fail(pointer + "/properties", "properties must be an object");
     for (const auto& [name, value] : properties.items()) {
       const std::string at = pointer + "/properties/" + name;
-      if (name == "PopupMenu") {
+      if (name == "PopupMenu" || name == "Icons") {
         // Names a component that may come later in the file.
-        deferred_.emplace_back(at, [this, &component, menu = value, at] { BindPopup(component, menu, at); });
+        deferred_.emplace_back(at, [this, &component, property = name, other = value, at] {
+          BindReference(component, property, other, at);
+        });
       } else {
         ApplyProperty(c_, component, name, value, at);
       }
     }
   }
 
-  void BindPopup(TComponent& component, const json& value, const std::string& at) {
-    auto* menu = dynamic_cast<TPopupMenu*>(c_.form.FindComponent(c_.Text(value, at)));
+  void BindReference(TComponent& component, const std::string& name, const json& value, const std::string& at) {
+    TComponent* other = c_.form.FindComponent(c_.Text(value, at));
     auto* tray = dynamic_cast<TTrayIcon*>(&component);
-    if (!menu || !tray) c_.Fail(at, "PopupMenu must name a TPopupMenu of the form, on a tray icon");
-    tray->SetPopupMenu(menu);
+    if (name == "PopupMenu") {
+      auto* menu = dynamic_cast<TPopupMenu*>(other);
+      if (!menu || !tray) c_.Fail(at, "PopupMenu must name a TPopupMenu of the form, on a tray icon");
+      tray->SetPopupMenu(menu);
+    } else {
+      auto* list = dynamic_cast<TImageList*>(other);
+      if (!list || !tray) c_.Fail(at, "Icons must name a TImageList of the form, on a tray icon");
+      tray->SetIcons(list);
+    }
   }
 
   void Children(const json& object, const std::string& pointer, TWinControl* parent) {
@@ -203,6 +217,7 @@ class Loader {
     if (control) {
       if (auto* std = dynamic_cast<TStdControl*>(control)) std->Font()->Assign(*c_.form.Font());
       if (auto* label = dynamic_cast<TLabel*>(control)) label->Font()->Assign(*c_.form.Font());
+      if (auto* list = dynamic_cast<TListBox*>(control)) list->Font()->Assign(*c_.form.Font());
       control->SetParent(parent);
     }
     Properties(*component, object, pointer);

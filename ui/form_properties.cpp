@@ -2,10 +2,13 @@
 #include <cstdlib>
 
 #include "base/text.h"
+#include "platform/crypto.h"
 #include "ui/dialogs.h"
 #include "ui/form_load_context.h"
 #include "ui/form_loader.h"
 #include "ui/graphic_controls.h"
+#include "ui/image_list.h"
+#include "ui/list_boxes.h"
 #include "ui/media_player.h"
 #include "ui/menus.h"
 #include "ui/std_controls.h"
@@ -182,6 +185,13 @@ bool ShapeProperty(FormLoadContext& c, TComponent& component, const std::string&
   return true;
 }
 
+std::vector<std::wstring> Texts(FormLoadContext& c, const json& v, const std::string& at) {
+  if (!v.is_array()) c.Fail(at, "expected a list of texts");
+  std::vector<std::wstring> texts;
+  for (size_t i = 0; i < v.size(); ++i) texts.push_back(c.Text(v[i], at + "/" + std::to_string(i)));
+  return texts;
+}
+
 bool StdProperty(FormLoadContext& c, TComponent& component, const std::string& name, const json& v,
                  const std::string& at) {
   if (auto* std = dynamic_cast<TStdControl*>(&component)) {
@@ -199,12 +209,7 @@ bool StdProperty(FormLoadContext& c, TComponent& component, const std::string& n
     return radio->SetChecked(c.Bool(v, at)), true;
   }
   if (auto* combo = dynamic_cast<TComboBox*>(&component)) {
-    if (name == "Items") {
-      if (!v.is_array()) c.Fail(at, "Items must be a list of texts");
-      std::vector<std::wstring> items;
-      for (size_t i = 0; i < v.size(); ++i) items.push_back(c.Text(v[i], at + "/" + std::to_string(i)));
-      return combo->SetItems(std::move(items)), true;
-    }
+    if (name == "Items") return combo->SetItems(Texts(c, v, at)), true;
     if (name == "ItemIndex") return combo->SetItemIndex(c.Int(v, at)), true;
     if (name == "Style") {
       return combo->SetStyle(static_cast<TComboBoxStyle>(c.Enum(v, at, {"csDropDown", "csDropDownList"}))),
@@ -212,6 +217,21 @@ bool StdProperty(FormLoadContext& c, TComponent& component, const std::string& n
     }
   }
   return false;
+}
+
+bool ListBoxProperty(FormLoadContext& c, TComponent& component, const std::string& name, const json& v,
+                     const std::string& at) {
+  auto* list = dynamic_cast<TListBox*>(&component);
+  if (!list) return false;
+  if (name == "Items")
+    list->SetItems(Texts(c, v, at));
+  else if (name == "ItemIndex")
+    list->SetItemIndex(c.Int(v, at));
+  else if (name == "Font")
+    c.Font(*list->Font(), v, at);
+  else
+    return false;
+  return true;
 }
 
 bool RangeProperty(FormLoadContext& c, TComponent& component, const std::string& name, const json& v,
@@ -261,6 +281,17 @@ bool NonVisualProperty(FormLoadContext& c, TComponent& component, const std::str
     if (name == "Visible") return tray->SetVisible(c.Bool(v, at)), true;
     if (name == "Icon") return c.Picture(*tray->Icon(), v, at), true;
     if (name == "MinimizeToTray") return tray->SetMinimizeToTray(c.Bool(v, at)), true;
+    if (name == "IconIndex") return tray->SetIconIndex(c.Int(v, at)), true;
+  }
+  if (auto* list = dynamic_cast<TImageList*>(&component); list && name == "Images") {
+    if (!v.is_array()) c.Fail(at, "Images must be a list of pictures");
+    list->Clear();
+    for (size_t i = 0; i < v.size(); ++i) {
+      TPicture picture;
+      c.Picture(picture, v[i], at + "/" + std::to_string(i));
+      list->Add(picture);
+    }
+    return true;
   }
   if (auto* dialog = dynamic_cast<TOpenDialog*>(&component)) {
     const std::map<std::string, std::wstring*> texts = {{"FileName", &dialog->FileName},
@@ -279,9 +310,9 @@ bool NonVisualProperty(FormLoadContext& c, TComponent& component, const std::str
   return false;
 }
 
-constexpr Setter kSetters[] = {ComponentProperty, FormProperty,      ImageProperty,
-                               LabelProperty,     ShapeProperty,     StdProperty,
-                               RangeProperty,     NonVisualProperty, ControlProperty};
+constexpr Setter kSetters[] = {ComponentProperty, FormProperty,    ImageProperty,     LabelProperty,
+                               ShapeProperty,     StdProperty,     ListBoxProperty,   RangeProperty,
+                               NonVisualProperty, ControlProperty};
 
 }  // namespace
 
@@ -370,9 +401,22 @@ void FormLoadContext::Font(TFont& font, const json& value, const std::string& po
 }
 
 void FormLoadContext::Picture(TPicture& picture, const json& value, const std::string& pointer) const {
-  const std::filesystem::path file = pictureFolder / base::WideToUtf8(Text(value, pointer));
   try {
+    if (value.is_object()) {
+      // Carried in the file itself, as a form resource carries its pictures.
+      if (value.size() != 1 || !value.contains("Data"))
+        Fail(pointer, "an inline picture is an object holding only Data");
+      std::vector<BYTE> bytes;
+      if (!platform::Base64Decode(base::WideToUtf8(Text(value["Data"], pointer + "/Data")), &bytes))
+        Fail(pointer + "/Data", "Data must be Base64 text");
+      picture.LoadFromBytes(std::move(bytes));
+      picture.SetSource(base::Utf8ToWide(fileName + "#" + pointer));
+      return;
+    }
+    const std::filesystem::path file = pictureFolder / base::WideToUtf8(Text(value, pointer));
     picture.LoadFromFile(base::Utf8ToWide(std::filesystem::absolute(file).string()));
+  } catch (const EFormError&) {
+    throw;
   } catch (const Exception& error) {
     Fail(pointer, base::WideToUtf8(error.Message()));
   }

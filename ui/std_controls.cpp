@@ -64,27 +64,9 @@ void TRadioButton::Click() {
   }
 }
 
-TComboBox::TComboBox(TComponent* owner) : TStdControl(owner) { SetBounds(0, 0, 145, 21); }
+TComboBox::TComboBox(TComponent* owner) : TItemListControl(owner) { SetBounds(0, 0, 145, 21); }
 
-void TComboBox::SetItems(std::vector<std::wstring> items) {
-  items_ = std::move(items);
-  itemIndex_ = -1;
-  Changed(TChange::Items);
-}
-
-void TComboBox::AddItem(std::wstring item) {
-  items_.push_back(std::move(item));
-  Changed(TChange::Items);
-}
-
-void TComboBox::ClearItems() { SetItems({}); }
-
-void TComboBox::SetItemIndex(int index) {
-  itemIndex_ = index >= 0 && index < static_cast<int>(items_.size()) ? index : -1;
-  Changed(TChange::State);
-}
-
-std::wstring TComboBox::Text() const { return itemIndex_ >= 0 ? items_[itemIndex_] : std::wstring(); }
+std::wstring TComboBox::Text() const { return ItemIndex() >= 0 ? Items()[ItemIndex()] : std::wstring(); }
 
 void TComboBox::UserSelect(int index) {
   SetItemIndex(index);

@@ -8,6 +8,7 @@
 
 #include "ui/controls.h"
 #include "ui/graphics.h"
+#include "ui/item_list_control.h"
 
 namespace ui {
 
@@ -79,17 +80,10 @@ class TRadioButton : public TStdControl {
 
 enum class TComboBoxStyle { csDropDown, csDropDownList };
 
-class TComboBox : public TStdControl {
+class TComboBox : public TItemListControl<TStdControl> {
  public:
   explicit TComboBox(TComponent* owner);
   const wchar_t* ClassName() const override { return L"TComboBox"; }
-  const std::vector<std::wstring>& Items() const { return items_; }
-  void SetItems(std::vector<std::wstring> items);
-  void AddItem(std::wstring item);
-  void ClearItems();
-  // -1 for no selection; out-of-range values select nothing.
-  int ItemIndex() const { return itemIndex_; }
-  void SetItemIndex(int index);
   std::wstring Text() const;
   TComboBoxStyle Style() const { return style_; }
   void SetStyle(TComboBoxStyle style) { style_ = style; }
@@ -98,8 +92,6 @@ class TComboBox : public TStdControl {
   void UserSelect(int index);
 
  private:
-  std::vector<std::wstring> items_;
-  int itemIndex_ = -1;
   TComboBoxStyle style_ = TComboBoxStyle::csDropDown;
 };
 

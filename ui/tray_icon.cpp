@@ -36,6 +36,7 @@ TTrayIcon::TTrayIcon(TComponent* owner) : TComponent(owner), id_(nextId++) {
 }
 
 TTrayIcon::~TTrayIcon() {
+  if (icons_) icons_->UnRegisterChanges(this);
   if (!notifyWindow_) return;
   NOTIFYICONDATAW data = NotifyData(notifyWindow_, id_);
   Shell_NotifyIconW(NIM_DELETE, &data);
@@ -79,6 +80,33 @@ bool TTrayIcon::CallbackMessage(const TMessage& message) {
 
 void TTrayIcon::SetHint(std::wstring hint) {
   hint_ = std::move(hint);
+  Update();
+}
+
+void TTrayIcon::SetIcons(TImageList* icons) {
+  if (icons == icons_) return;
+  if (icons_) icons_->UnRegisterChanges(this);
+  icons_ = icons;
+  if (icons_) icons_->RegisterChanges(this);
+  Update();
+}
+
+void TTrayIcon::SetIconIndex(int index) {
+  iconIndex_ = index;
+  Update();
+}
+
+const TPicture& TTrayIcon::ShownIcon() const {
+  static const TPicture none;
+  if (!icons_) return icon_;
+  const TPicture* picture = icons_->Picture(iconIndex_);
+  return picture ? *picture : none;
+}
+
+void TTrayIcon::ImagesChanged(TImageList&) { Update(); }
+
+void TTrayIcon::ImagesGone(TImageList&) {
+  icons_ = nullptr;
   Update();
 }
 

@@ -1,6 +1,7 @@
-// The notification-area icon of the samples' TCTrayIcon: a hint, an icon, a
-// popup menu opened when the right button is released, restore on double
-// click, and hiding the application to the tray.
+// The notification-area icon of the samples' TCTrayIcon: a hint, an icon
+// (its own, or picture IconIndex of an image list), a popup menu opened when
+// the right button is released, restore on double click, and hiding the
+// application to the tray.
 //
 // On a machine the icon lives in the session's notification area
 // (Shell_NotifyIconW on the application window, Visible off as NIS_HIDDEN),
@@ -16,12 +17,13 @@
 #include "ui/backend.h"
 #include "ui/controls.h"
 #include "ui/graphics.h"
+#include "ui/image_list.h"
 
 namespace ui {
 
 class TPopupMenu;
 
-class TTrayIcon : public TComponent {
+class TTrayIcon : public TComponent, private TImageListClient {
  public:
   explicit TTrayIcon(TComponent* owner);
   ~TTrayIcon() override;
@@ -31,6 +33,14 @@ class TTrayIcon : public TComponent {
   void SetHint(std::wstring hint);
   TPicture* Icon() { return &icon_; }
   const TPicture* Icon() const { return &icon_; }
+  // With a list, the tray shows its picture IconIndex (nothing while the
+  // index lies outside it) instead of Icon.
+  TImageList* Icons() const { return icons_; }
+  void SetIcons(TImageList* icons);
+  int IconIndex() const { return iconIndex_; }
+  void SetIconIndex(int index);
+  // The picture the tray shows; empty for none.
+  const TPicture& ShownIcon() const;
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
   TPopupMenu* PopupMenu() const { return popupMenu_; }
@@ -64,6 +74,8 @@ class TTrayIcon : public TComponent {
   void UpdateNotificationArea();
   // The application window's hook: the callback message of this icon.
   bool CallbackMessage(const TMessage& message);
+  void ImagesChanged(TImageList& list) override;
+  void ImagesGone(TImageList& list) override;
 
   std::wstring hint_;
   TPicture icon_;
@@ -71,6 +83,8 @@ class TTrayIcon : public TComponent {
   bool minimizeToTray_ = true;
   bool hidden_ = false;
   TPopupMenu* popupMenu_ = nullptr;
+  TImageList* icons_ = nullptr;
+  int iconIndex_ = 0;
   std::unique_ptr<TrayPeer> peer_;
   UINT id_;
   UINT callbackMessage_ = 0;

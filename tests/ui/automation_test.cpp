@@ -5,6 +5,8 @@
 #include "base/text.h"
 #include "ui/automation_server.h"
 #include "ui/graphic_controls.h"
+#include "ui/image_list.h"
+#include "ui/list_boxes.h"
 #include "ui/menus.h"
 #include "ui/std_controls.h"
 #include "ui/tray_icon.h"
@@ -127,6 +129,41 @@ TEST_F(AutomationFixture, StateShowsPicturesFontsColoursRegionsAndTheTrayIcon) {
       {"state\tNoSuch", "error: no control NoSuch\n"},
   };
   for (const Case& c : cases) {
+    const std::string answer = AutomationServer::Handle(c.request);
+    EXPECT_NE(answer.find(c.part), std::string::npos) << c.request << "\n" << answer;
+  }
+}
+
+TEST_F(AutomationFixture, StateShowsListBoxesAndTheTrayPictureTakenFromAnImageList) {
+  auto* languages = new TListBox(main);
+  languages->SetName(L"Languages");
+  languages->SetParent(main);
+  languages->SetItems({L"English", L"Deutsch"});
+  languages->SetItemIndex(1);
+  languages->Font()->SetName(L"Tahoma");
+  auto* folders = new TDirectoryListBox(main);
+  folders->SetName(L"Folders");
+  folders->SetParent(main);
+  auto* icons = new TImageList(main);
+  icons->Add(TPicture());
+  TPicture second;
+  second.LoadFromBytes(uitest::PngHeader(16, 16));
+  second.SetSource(L"Icons:1");
+  icons->Add(second);
+  auto* tray = new TTrayIcon(main);
+  tray->SetName(L"Tray");
+  tray->SetIcons(icons);
+  tray->SetIconIndex(1);
+  const struct {
+    const char* request;
+    const char* part;
+  } cases[] = {
+      {"state\tLanguages", " items=2 itemindex=1 font=\"Tahoma\""},
+      {"state\tFolders", " items=0 itemindex=-1 font="},
+      {"state\tFolders", " directory=\"\"\n"},
+      {"state\tTray", " icon=\"Icons:1\"\n"},
+  };
+  for (const auto& c : cases) {
     const std::string answer = AutomationServer::Handle(c.request);
     EXPECT_NE(answer.find(c.part), std::string::npos) << c.request << "\n" << answer;
   }

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QPaintEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include "ui/list_boxes.h"
 #include "ui/qt/qt_convert.h"
 #include "ui/std_controls.h"
 
@@ -40,6 +42,23 @@ class PlainWidget : public QWidget {
   using QWidget::QWidget;
 };
 
+// Refills a combo or list widget only when its texts differ from the model's.
+template <class Box>
+void SyncTexts(Box& box, const std::vector<std::wstring>& texts) {
+  QStringList items;
+  for (const std::wstring& text : texts) items << ToQString(text);
+  bool same = box.count() == items.size();
+  for (int i = 0; same && i < box.count(); ++i) {
+    if constexpr (std::is_same_v<Box, QComboBox>)
+      same = box.itemText(i) == items[i];
+    else
+      same = box.item(i)->text() == items[i];
+  }
+  if (same) return;
+  box.clear();
+  box.addItems(items);
+}
+
 }  // namespace
 
 QWidget* CreateNativeWidget(TControl& control, QWidget* parent, PictureCache& cache) {
@@ -65,6 +84,10 @@ QWidget* CreateNativeWidget(TControl& control, QWidget* parent, PictureCache& ca
     QObject::connect(slider, &QSlider::valueChanged, slider,
                      [track](int value) { track->SetPosition(value); });
     widget = slider;
+  } else if (auto* list = dynamic_cast<TListBox*>(&control)) {
+    auto* box = new QListWidget(parent);
+    QObject::connect(box, &QListWidget::currentRowChanged, box, [list](int row) { list->UserSelect(row); });
+    widget = box;
   } else if (auto* group = dynamic_cast<TGroupBox*>(&control)) {
     widget = new Container<QGroupBox>(*group, parent, cache);
   } else if (auto* container = dynamic_cast<TWinControl*>(&control)) {
@@ -101,18 +124,13 @@ void SyncNativeWidget(TControl& control, QWidget& widget) {
     static_cast<QRadioButton&>(widget).setChecked(radio->Checked());
   } else if (auto* combo = dynamic_cast<TComboBox*>(&control)) {
     auto& box = static_cast<QComboBox&>(widget);
-    QStringList items;
-    for (const std::wstring& item : combo->Items()) items << ToQString(item);
-    if (box.count() != items.size() || [&] {
-          for (int i = 0; i < box.count(); ++i) {
-            if (box.itemText(i) != items[i]) return true;
-          }
-          return false;
-        }()) {
-      box.clear();
-      box.addItems(items);
-    }
+    SyncTexts(box, combo->Items());
     box.setCurrentIndex(combo->ItemIndex());
+  } else if (auto* list = dynamic_cast<TListBox*>(&control)) {
+    auto& box = static_cast<QListWidget&>(widget);
+    box.setFont(ToQFont(*list->Font()));
+    SyncTexts(box, list->Items());
+    box.setCurrentRow(list->ItemIndex());
   } else if (auto* bar = dynamic_cast<TProgressBar*>(&control)) {
     auto& progress = static_cast<QProgressBar&>(widget);
     progress.setRange(bar->Min(), bar->Max());

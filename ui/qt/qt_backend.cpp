@@ -76,7 +76,7 @@ class QtTray : public TrayPeer {
   }
   void Update() override {
     icon_.setToolTip(ToQString(model_.Hint()));
-    if (!model_.Icon()->Empty()) icon_.setIcon(IconOf(*model_.Icon()));
+    if (const TPicture& shown = model_.ShownIcon(); !shown.Empty()) icon_.setIcon(IconOf(shown));
     icon_.setVisible(model_.Visible() && Available());
   }
   bool Available() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }

@@ -105,7 +105,18 @@ TEST(Base64, EncodesTheRfcExamples) {
                {"\xFB\xFF\xBF", "+/+/"}};
   for (const auto& c : cases) {
     EXPECT_EQ(platform::Base64Encode(reinterpret_cast<const BYTE*>(c.bytes.data()), c.bytes.size()), c.text);
+    std::vector<BYTE> decoded;
+    EXPECT_TRUE(platform::Base64Decode(c.text, &decoded)) << c.text;
+    EXPECT_EQ(std::string(decoded.begin(), decoded.end()), c.bytes);
   }
+}
+
+TEST(Base64, DecodesAcrossLineBreaksAndRefusesWhatIsNotBase64) {
+  std::vector<BYTE> decoded;
+  EXPECT_TRUE(platform::Base64Decode("Zm9v\nYmFy\n", &decoded));
+  EXPECT_EQ(std::string(decoded.begin(), decoded.end()), "foobar");
+  for (const char* text : {"Zm9v!mFy", "Zg=x", "Zm9vYg==Zg=="})
+    EXPECT_FALSE(platform::Base64Decode(text, &decoded)) << text;
 }
 
 }  // namespace
