@@ -59,7 +59,7 @@ void DeviceActivation::ShowState(bool active) {
 }
 
 void DeviceActivation::PrepareMicrophone() {
-  if (!microphoneReady_ && host_.PrepareMicrophoneMonitor()) microphoneReady_ = true;
+  if (!microphoneReady_ && host_.PrepareMicrophoneMonitor(vendorId_, productId_)) microphoneReady_ = true;
 }
 
 void DeviceActivation::StartupActivation() {
@@ -137,9 +137,9 @@ void DeviceActivation::HandleDeviceRemoval(const GUID& interfaceClass, const std
   ShowState(false);
   deviceSync_ = false;
   microphoneReady_ = false;
+  // The SDK's scan keeps polling and picks the device up when it returns,
+  // also when Timer1, which does not register the scan, activates it.
   buttons_.Disarm();
-  // The scan's thread ends with the device; the next arrival starts it again.
-  buttons_.StopScan();
   host_.ShowFeatureSwitchesOff();
   host_.ShowPageControls();
   if (m_hDevice) {

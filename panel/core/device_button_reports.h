@@ -27,9 +27,6 @@ class ButtonReports {
 
   // Registers OnHidButtonData with the SDK's scan of that device: the SDK's result.
   int StartScan(WORD vendorId, WORD productId);
-  // Ends the scan's thread; nothing if none was started.
-  void StopScan();
-
   // Set by every report while EncGpio is not 0; cleared when the device goes.
   bool EncButtonArmed() const { return armed_; }
   void Disarm() { armed_ = false; }
@@ -38,6 +35,9 @@ class ButtonReports {
   void HandleReport(const ButtonReport& report);
 
  private:
+  // Ends the scan's thread; nothing if none was started.
+  void StopScan();
+
   DeviceHost& host_;
   int encGpio_;
   bool armed_ = false;

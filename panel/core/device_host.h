@@ -26,12 +26,12 @@ class DeviceHost {
   // The LED push button's switch.
   virtual bool LedSwitchOn() const = 0;
 
-  // Microphone: look up the device's capture endpoint and prepare the
-  // monitor (open and start the capture, read the settings, stop it again
-  // unless the microphone page is shown); true when that was done (an
-  // endpoint was found, or the mixer path). Asked at each activation until
-  // it has once answered true.
-  virtual bool PrepareMicrophoneMonitor() { return false; }
+  // Microphone: look up the capture endpoint of the device with these IDs
+  // and prepare the monitor (open and start the capture, read the settings,
+  // stop it again unless the microphone page is shown); true when that was
+  // done (an endpoint was found, or the mixer path). Asked at each
+  // activation until it has once answered true.
+  virtual bool PrepareMicrophoneMonitor(WORD /*vendorId*/, WORD /*productId*/) { return false; }
   // Microphone page switches off and the level meter empty.
   virtual void ResetMicrophoneSwitches() {}
   virtual void ReleaseCaptureEndpoint() {}

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/clock.h"
@@ -28,6 +29,10 @@ class RecordingHost : public panel::DeviceHost {
   void ShowDeviceState(bool active) override { shownStates.push_back(active); }
   void ShowPageControls() override { ++pageShows; }
   bool LedSwitchOn() const override { return ledOn; }
+  bool PrepareMicrophoneMonitor(WORD vendorId, WORD productId) override {
+    microphoneAskedFor.push_back({vendorId, productId});
+    return microphoneFound && vendorId == 0x7A3C && productId == 0x721F;
+  }
   bool NoiseCancellationAvailable() override {
     ++encArmingChecks;
     return true;
@@ -43,6 +48,8 @@ class RecordingHost : public panel::DeviceHost {
   void ShowFeatureSwitchesOff() override { ++switchesOff; }
 
   bool ledOn = true;
+  bool microphoneFound = false;  // the headset's microphone, found by its IDs
+  std::vector<std::pair<WORD, WORD>> microphoneAskedFor;
   std::vector<bool> shownStates;
   int pageShows = 0;
   int encArmingChecks = 0;  // the ENC button is armed only where this is asked

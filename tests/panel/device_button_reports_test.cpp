@@ -50,21 +50,29 @@ TEST_F(DeviceButtonReportsTest, ARepeatedReportReachesTheEncButtonOnceOnTheGuiTh
   EXPECT_EQ(Logged("Current = "), 2);
 }
 
-TEST_F(DeviceButtonReportsTest, RemovalDisarmsTheButtonAndEndsTheScan) {
+// The removal disarms the button; the scan goes on and hands over the
+// reports of the device once it is back.
+TEST_F(DeviceButtonReportsTest, RemovalDisarmsTheButtonUntilTheNextReport) {
   AttachFilter();
   device->StartupActivation();
   device->ArmEncButton();
   ASSERT_EQ(Press(true), ERROR_SUCCESS);
-  ASSERT_TRUE(WaitForEncReports(1));
+  ASSERT_EQ(Press(false), ERROR_SUCCESS);
+  ASSERT_TRUE(WaitForEncReports(2));
   ASSERT_TRUE(device->EncButtonArmed());
 
   ASSERT_EQ(Unplug(), ERROR_SUCCESS);
   device->HandleDeviceRemoval(panel::kHidInterfaceClass, L"\\\\?\\HID#VID_7A3C&PID_721F&MI_03#1");
   EXPECT_FALSE(device->EncButtonArmed());
+  EXPECT_FALSE(device->DeviceActive());
+
   ASSERT_EQ(Plug(), ERROR_SUCCESS);
-  ASSERT_EQ(Press(false), ERROR_SUCCESS);
-  for (int i = 0; i < 10; ++i) app.HandleMessage(20);
-  EXPECT_EQ(host.encReports.size(), 1u) << "no scan runs for the removed device";
+  device->HandleDeviceArrival();
+  ASSERT_TRUE(device->DeviceActive());
+  ASSERT_EQ(Press(true), ERROR_SUCCESS);
+  ASSERT_TRUE(WaitForEncReports(3)) << LogText();
+  EXPECT_EQ(host.encReports[2][4], 1);
+  EXPECT_TRUE(device->EncButtonArmed());
 }
 
 }  // namespace

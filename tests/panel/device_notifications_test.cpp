@@ -45,6 +45,7 @@ class DeviceNotificationsTest : public DeviceActivationTest {
 };
 
 TEST_F(DeviceNotificationsTest, PluggingActivatesAndUnpluggingDeactivates) {
+  host.microphoneFound = true;
   ASSERT_EQ(Unplug(), ERROR_SUCCESS);
   device->StartupActivation();
   ASSERT_FALSE(device->DeviceActive());
@@ -60,12 +61,19 @@ TEST_F(DeviceNotificationsTest, PluggingActivatesAndUnpluggingDeactivates) {
   EXPECT_EQ(host.lightingStarts, 1) << "only the first activation starts the lighting";
   EXPECT_GE(host.encArmingChecks, 1);
   EXPECT_TRUE(timer1.Enabled()) << "only its own tick stops Timer1";
+  // Asked before the search, with the IDs then active: none at the first
+  // arrival, the headset's at a later one of the same plugging.
+  EXPECT_TRUE(device->MicrophoneReady());
+  ASSERT_GE(host.microphoneAskedFor.size(), 2u);
+  EXPECT_EQ(host.microphoneAskedFor.front(), std::make_pair(WORD{0}, WORD{0}));
+  EXPECT_EQ(host.microphoneAskedFor.back(), std::make_pair(WORD{0x7A3C}, WORD{0x721F}));
 
   ASSERT_EQ(Unplug(), ERROR_SUCCESS);
   Deliver();
   EXPECT_FALSE(device->DeviceActive());
   EXPECT_FALSE(device->DeviceSync());
   EXPECT_FALSE(device->MicrophoneReady());
+  const size_t microphoneAsks = host.microphoneAskedFor.size();
   EXPECT_EQ(host.shownStates.back(), false);
   EXPECT_EQ(host.switchesOff, 1);
   EXPECT_EQ(host.lightingForgotten, 0) << "no m_hDevice was open";
@@ -73,6 +81,8 @@ TEST_F(DeviceNotificationsTest, PluggingActivatesAndUnpluggingDeactivates) {
   ASSERT_EQ(Plug(), ERROR_SUCCESS);
   Deliver();
   ASSERT_TRUE(device->DeviceActive());
+  EXPECT_EQ(host.microphoneAskedFor.size(), microphoneAsks + 1) << "asked again after the removal, then ready";
+  EXPECT_TRUE(device->MicrophoneReady());
   ASSERT_EQ(Unplug(), ERROR_SUCCESS);
   Deliver();
   EXPECT_FALSE(timer1.Enabled()) << "a removal does not start the search";
