@@ -20,9 +20,7 @@ int SetActiveDevice(WORD vendorId, WORD productId) {
   return DeviceSdk().fnDLLKV_SetActive_Device(vendorId, productId);
 }
 
-void TraceSetActiveFailure(int result) {
-  Trace(L"***** fnDLLKV_SetActive_Device, ret = %d *****\n", result);
-}
+void TraceSetActiveFailure(int result) { Trace(L"***** fnDLLKV_SetActive_Device, ret = %d *****\n", result); }
 
 }  // namespace
 
@@ -45,8 +43,15 @@ bool DeviceActivation::FindDevice() {
   return found;
 }
 
-bool DeviceActivation::DeviceAnswers(int attempts) {
-  for (int i = 0; i < attempts; ++i) {
+bool DeviceActivation::DeviceReady(int probes) {
+  const HANDLE device = OpenHidDevice(vendorId_, productId_);
+  if (!device) {
+    timer1_.SetEnabled(true);
+    ShowState(false);
+    return false;
+  }
+  CloseHandle(device);
+  for (int i = 0; i < probes; ++i) {
     if (KVN_AudioSetOnOff(kAudioGroupEnc, kAudioOperationOnOff, 0) == 0) return true;
   }
   return false;
@@ -92,17 +97,11 @@ void DeviceActivation::HandleDeviceArrival() {
     return;
   }
   if (const int result = SetActiveDevice(vendorId_, productId_); result != 0) TraceSetActiveFailure(result);
-  const HANDLE device = OpenHidDevice(vendorId_, productId_);
-  if (!device) {
-    timer1_.SetEnabled(true);
-    ShowState(false);
-    return;
-  }
-  CloseHandle(device);
   // A device that does not take the command yet stays inactive until the
   // next notification (or Timer1, if it already runs).
-  if (!DeviceAnswers(kArrivalProbes)) return;
-  if (ProbeFilterDevice(vendorId_, productId_) == 0) TraceText(L"***** KVN_Set_DEVICE_SYMBOLIC_NAME Success *****");
+  if (!DeviceReady(kArrivalProbes)) return;
+  if (ProbeFilterDevice(vendorId_, productId_) == 0)
+    TraceText(L"***** KVN_Set_DEVICE_SYMBOLIC_NAME Success *****");
   ShowState(true);
   ReapplyDeviceSettings(Reapply::Arrival);
 }
@@ -114,14 +113,7 @@ void DeviceActivation::Timer1Timer() {
     return;
   }
   if (SetActiveDevice(vendorId_, productId_) != 0) SetActiveDevice(vendorId_, productId_);
-  const HANDLE device = OpenHidDevice(vendorId_, productId_);
-  if (!device) {
-    timer1_.SetEnabled(true);
-    ShowState(false);
-    return;
-  }
-  CloseHandle(device);
-  if (!DeviceAnswers(kTimerProbes)) return;
+  if (!DeviceReady(kTimerProbes)) return;
   ShowState(true);
   PrepareMicrophone();
   host_.ResetMicrophoneSwitches();

@@ -57,9 +57,10 @@ class DeviceActivation {
   enum class Reapply { Arrival, Timer };
   // The search, into the active IDs: true when a device was found.
   bool FindDevice();
-  // DLLKV_AudioCommand switching ENC off as the readiness probe, up to
-  // `attempts` times until the device takes it.
-  bool DeviceAnswers(int attempts);
+  // The found device opens over HID (the handle is closed again) and takes
+  // DLLKV_AudioCommand switching ENC off, tried up to `probes` times.
+  // Without a HID handle Timer1 runs and the inactive state is shown.
+  bool DeviceReady(int probes);
   void PrepareMicrophone();
   void ShowState(bool active);
   void ReapplyDeviceSettings(Reapply form);

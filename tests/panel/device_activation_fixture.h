@@ -78,6 +78,13 @@ class DeviceActivationTest : public DeviceTest {
         host, timer1, panel::DeviceSettings{L"C:\\KVN\\AudioConfig.cfg", 1, kEncPin});
   }
 
+  // Starts with the headset and its filter device: active, m_hDevice open.
+  void StartActive() {
+    AttachFilter();
+    device->StartupActivation();
+    ASSERT_TRUE(device->DeviceActive());
+  }
+
   // Lets Timer1 come due and runs what is pending.
   void TickTimer1() {
     clock.Advance(2000);
@@ -87,7 +94,8 @@ class DeviceActivationTest : public DeviceTest {
   // How many debug-output texts begin with `prefix`.
   long Logged(const std::string& prefix) {
     const auto texts = DebugLogTexts(machine_);
-    return std::count_if(texts.begin(), texts.end(), [&](const std::string& t) { return t.starts_with(prefix); });
+    return std::count_if(texts.begin(), texts.end(),
+                         [&](const std::string& t) { return t.starts_with(prefix); });
   }
 
   base::ManualClock clock{1000};

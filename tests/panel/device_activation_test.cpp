@@ -11,9 +11,7 @@ namespace test {
 namespace {
 
 TEST_F(DeviceActivationTest, StartupWithHeadsetAndFilterIsActiveAndKeepsTheHandle) {
-  AttachFilter();
-  device->StartupActivation();
-  EXPECT_TRUE(device->DeviceActive());
+  StartActive();
   EXPECT_TRUE(device->DeviceSync());
   EXPECT_EQ(device->ActiveVendorId(), 0x7A3C);
   EXPECT_EQ(device->ActiveProductId(), 0x721F);

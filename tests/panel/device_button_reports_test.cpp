@@ -23,15 +23,14 @@ class DeviceButtonReportsTest : public DeviceActivationTest {
   // Runs the GUI thread's work until the host has `count` ENC reports (or 10 s).
   bool WaitForEncReports(size_t count) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (host.encReports.size() < count && std::chrono::steady_clock::now() < deadline) app.HandleMessage(20);
+    while (host.encReports.size() < count && std::chrono::steady_clock::now() < deadline)
+      app.HandleMessage(20);
     return host.encReports.size() >= count;
   }
 };
 
 TEST_F(DeviceButtonReportsTest, ARepeatedReportReachesTheEncButtonOnceOnTheGuiThread) {
-  AttachFilter();
-  device->StartupActivation();
-  ASSERT_TRUE(device->DeviceActive());
+  StartActive();
   device->ArmEncButton();
   EXPECT_FALSE(device->EncButtonArmed()) << "armed by the first report";
 
@@ -53,8 +52,7 @@ TEST_F(DeviceButtonReportsTest, ARepeatedReportReachesTheEncButtonOnceOnTheGuiTh
 // The removal disarms the button; the scan goes on and hands over the
 // reports of the device once it is back.
 TEST_F(DeviceButtonReportsTest, RemovalDisarmsTheButtonUntilTheNextReport) {
-  AttachFilter();
-  device->StartupActivation();
+  StartActive();
   device->ArmEncButton();
   ASSERT_EQ(Press(true), ERROR_SUCCESS);
   ASSERT_EQ(Press(false), ERROR_SUCCESS);

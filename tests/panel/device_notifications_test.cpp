@@ -81,7 +81,8 @@ TEST_F(DeviceNotificationsTest, PluggingActivatesAndUnpluggingDeactivates) {
   ASSERT_EQ(Plug(), ERROR_SUCCESS);
   Deliver();
   ASSERT_TRUE(device->DeviceActive());
-  EXPECT_EQ(host.microphoneAskedFor.size(), microphoneAsks + 1) << "asked again after the removal, then ready";
+  EXPECT_EQ(host.microphoneAskedFor.size(), microphoneAsks + 1)
+      << "asked again after the removal, then ready";
   EXPECT_TRUE(device->MicrophoneReady());
   ASSERT_EQ(Unplug(), ERROR_SUCCESS);
   Deliver();
@@ -91,10 +92,8 @@ TEST_F(DeviceNotificationsTest, PluggingActivatesAndUnpluggingDeactivates) {
 // With m_hDevice open from the start, arrivals only trace; the removal
 // closes it, after which an arrival activates the device again.
 TEST_F(DeviceNotificationsTest, TheStartupHandleHoldsOffArrivalsUntilItsDeviceGoes) {
-  AttachFilter();
+  StartActive();
   Discard();
-  device->StartupActivation();
-  ASSERT_TRUE(device->DeviceActive());
   ASSERT_EQ(Plug(0x7210, "KV7210-0002", 65), ERROR_SUCCESS);
   Deliver();
   EXPECT_GE(Logged("m_hDevice != NULL"), 1);
@@ -113,10 +112,8 @@ TEST_F(DeviceNotificationsTest, TheStartupHandleHoldsOffArrivalsUntilItsDeviceGo
 }
 
 TEST_F(DeviceNotificationsTest, AnotherHidDevicesRemovalChangesNothing) {
-  AttachFilter();
+  StartActive();
   Discard();
-  device->StartupActivation();
-  ASSERT_TRUE(device->DeviceActive());
   ASSERT_EQ(Plug(0x7210, "KV7210-0002", 65), ERROR_SUCCESS);
   Deliver();
   const size_t shown = host.shownStates.size();
