@@ -31,8 +31,12 @@ TEST_F(DeviceActivationTest, WithoutTheFilterTimer1ActivatesTheDevice) {
   EXPECT_EQ(host.shownStates, std::vector<bool>{false});
   ASSERT_TRUE(timer1.Enabled());
 
+  // A refused report at the tick does not stop the activation, and the
+  // timer's form traces no SDK failure.
+  ASSERT_EQ(Fault("refuse-report"), ERROR_SUCCESS);
   TickTimer1();
   EXPECT_EQ(Logged("DeviceArrivalforTimer1"), 1);
+  EXPECT_EQ(Logged("*****"), 0) << LogText();
   EXPECT_TRUE(device->DeviceActive());
   EXPECT_TRUE(device->DeviceSync());
   EXPECT_FALSE(timer1.Enabled());
