@@ -162,7 +162,9 @@ struct DEV_BROADCAST_DEVICEINTERFACE_W {
 // DBT_DEVICEREMOVECOMPLETE for each interface of the filter's class (or of
 // every class with DEVICE_NOTIFY_ALL_INTERFACE_CLASSES); lParam points to a
 // DEV_BROADCAST_DEVICEINTERFACE_W that stays valid until the thread's next
-// message. Only window handles and device-interface filters are supported.
+// message (0 when the machine no longer keeps the record: a thread that
+// fell hundreds of changes behind). Only window handles and device-interface
+// filters are supported.
 HDEVNOTIFY RegisterDeviceNotificationW(HANDLE recipient, LPVOID filter, DWORD flags);
 BOOL UnregisterDeviceNotification(HDEVNOTIFY notification);
 

@@ -74,6 +74,10 @@ void Chip::SetEncButton(bool pressed) {
   buttonReports_.push_back(devicewire::MakeButtonReport(GpioLevels(), pressed));
 }
 
+void Chip::RepeatButtonReport() {
+  buttonReports_.push_back(devicewire::MakeButtonReport(GpioLevels(), encPressed_));
+}
+
 std::optional<devicewire::ButtonReport> Chip::TakeButtonReport() {
   if (buttonReports_.empty()) return std::nullopt;
   const auto report = buttonReports_.front();

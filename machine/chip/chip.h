@@ -66,6 +66,9 @@ class Chip {
 
   // The ENC button; each change queues a button report.
   void SetEncButton(bool pressed);
+  // Queues the report of the button's present state once more, as a device
+  // that repeats its last input report at its idle rate.
+  void RepeatButtonReport();
   bool EncButtonPressed() const { return encPressed_; }
   std::optional<devicewire::ButtonReport> TakeButtonReport();
 

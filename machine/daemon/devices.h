@@ -89,6 +89,7 @@ struct DeviceFaults {
   bool refuseNextReport = false;
   bool unplugDuringNextExchange = false;
   bool restartNeedsReboot = false;
+  bool repeatNextButtonReport = false;  // the next ENC button change is reported twice
 };
 
 // A window registered for device-interface notifications.

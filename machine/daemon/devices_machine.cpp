@@ -1,5 +1,7 @@
 // What `kvmachine` does to the devices: plug, unplug, press the ENC button,
 // dump their state, arm a fault.
+#include <utility>
+
 #include "machine/daemon/device_dump.h"
 #include "machine/daemon/handlers.h"
 #include "platform/devices.h"
@@ -48,7 +50,10 @@ void HandleMachineButton(Call& call) {
     call.status = ERROR_DEVICE_NOT_CONNECTED;
     return;
   }
+  const bool changed = headset->chip->EncButtonPressed() != pressed;
   headset->chip->SetEncButton(pressed);
+  if (changed && std::exchange(Devices(call.state).faults.repeatNextButtonReport, false))
+    headset->chip->RepeatButtonReport();
 }
 
 void HandleMachineDeviceDump(Call& call) {
@@ -68,6 +73,8 @@ void HandleMachineDeviceFault(Call& call) {
     faults.unplugDuringNextExchange = true;
   } else if (fault == "restart-needs-reboot") {
     faults.restartNeedsReboot = true;
+  } else if (fault == "repeat-button-report") {
+    faults.repeatNextButtonReport = true;
   } else {
     call.status = ERROR_INVALID_PARAMETER;
   }

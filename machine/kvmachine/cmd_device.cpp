@@ -118,7 +118,7 @@ int CmdDevice(const Args& args) {
   }
   return Fail(
       "device: usage: kvmachine device dump | device fault refuse-report|unplug-mid-exchange|"
-      "restart-needs-reboot");
+      "restart-needs-reboot|repeat-button-report");
 }
 
 }  // namespace kvmachine

@@ -84,7 +84,8 @@ constexpr Command kCommands[] = {
      "      hold or let go of the headset's ENC button"},
     {"release", CmdRelease, nullptr},
     {"device", CmdDevice,
-     "device dump | device fault refuse-report|unplug-mid-exchange|restart-needs-reboot\n"
+     "device dump | device fault refuse-report|unplug-mid-exchange|restart-needs-reboot|\n"
+     "                           repeat-button-report\n"
      "      the devices' state (nodes, filter, chip registers, GPIO, EEPROM, LEDs), or arm a fault"},
     {"mic-signal", CmdMicSignal,
      "mic-signal silence|tone HZ|noise|file WAV\n"

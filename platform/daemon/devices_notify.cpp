@@ -59,7 +59,12 @@ void TranslateDeviceChange(MSG* message) {
   Writer request;
   request.U32(static_cast<uint32_t>(message->lParam));
   const auto reply = daemon::Call(Request::DeviceChangeRecord, request);
-  if (reply.status != ERROR_SUCCESS) return;
+  if (reply.status != ERROR_SUCCESS) {
+    // The daemon keeps only the latest records: a window that fell that far
+    // behind gets none, rather than a number it would take for a pointer.
+    message->lParam = 0;
+    return;
+  }
   Reader reader(reply.payload);
   const std::wstring classGuid = base::Utf8ToWide(reader.String());
   const std::wstring name = base::Utf8ToWide(reader.String());

@@ -27,7 +27,8 @@
 //   MachineUnplug      string serial ("" the first plugged headset)
 //   MachineButton      string serial ("" likewise), u32 pressed
 //   MachineDeviceDump  (nothing) → string text
-//   MachineDeviceFault string fault ("refuse-report", "unplug-mid-exchange", "restart-needs-reboot")
+//   MachineDeviceFault string fault ("refuse-report", "unplug-mid-exchange", "restart-needs-reboot",
+//                      "repeat-button-report")
 #define KV_DAEMON_DEVICE_REQUESTS(X) \
   X(DeviceSet)                       \
   X(DeviceGetProperty)               \

@@ -140,6 +140,19 @@ TEST(ChipTest, EncButtonPullsInputPinsLowAndQueuesReports) {
   EXPECT_FALSE(chip.TakeButtonReport());
 }
 
+TEST(ChipTest, ARepeatedButtonReportIsThePresentStateAgain) {
+  Chip chip;
+  chip.SetGpioDirection(4, true);
+  chip.SetEncButton(true);
+  chip.RepeatButtonReport();
+  chip.SetEncButton(false);
+  chip.RepeatButtonReport();
+  const std::array<uint8_t, 5> pressed{0, 0x01, 0x00, 0x00, 1};
+  const std::array<uint8_t, 5> released{0, 0x01, 0x10, 0x00, 0};
+  for (const auto& expected : {pressed, pressed, released, released}) EXPECT_EQ(chip.TakeButtonReport(), expected);
+  EXPECT_FALSE(chip.TakeButtonReport());
+}
+
 TEST(ChipTest, EepromCarriesTheFactoryEqualizerInBankZero) {
   const Eeprom eeprom;
   EXPECT_EQ(eeprom.Read(0x50, 0x8D), 0x01);  // valid

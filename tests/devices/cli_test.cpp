@@ -31,6 +31,7 @@ TEST_F(CliTest, CommandsAndTheirErrors) {
       {{"release", "enc", "--serial", "KV7210-0002"}, 1, "not plugged"},
       {{"device", "fault", "everything"}, 1, "invalid argument"},
       {{"device", "fault", "refuse-report"}, 0, ""},
+      {{"device", "fault", "repeat-button-report"}, 0, ""},
       {{"device"}, 1, "usage"},
   };
   for (const CliCase& c : cases) {

@@ -79,6 +79,28 @@ TEST_F(NotificationTest, AllClassesHearEveryInterface) {
   EXPECT_EQ(changes[1].classGuid, kAudio);
 }
 
+// The machine keeps the latest 256 records: a thread that fell further
+// behind finds no record for its oldest changes (lParam 0), never a record
+// number it would take for a pointer.
+TEST_F(NotificationTest, AThreadFarBehindGetsNoRecordForItsOldestChanges) {
+  ASSERT_NE(Register(kHid, 0), nullptr);
+  constexpr int kCycles = 140;  // one HID change each way: 280 changes
+  for (int i = 0; i < kCycles; ++i) {
+    ASSERT_EQ(Unplug(), ERROR_SUCCESS);
+    ASSERT_EQ(Plug(), ERROR_SUCCESS);
+  }
+  std::vector<LPARAM> records;
+  MSG message{};
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_DEVICECHANGE) records.push_back(message.lParam);
+  }
+  ASSERT_EQ(records.size(), 2u * kCycles);
+  const size_t gone = records.size() - 256;
+  for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i] == 0, i < gone) << "change " << i;
+  const auto* last = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(records.back());
+  EXPECT_EQ(last->dbcc_devicetype, DBT_DEVTYP_DEVICEINTERFACE);
+}
+
 TEST_F(NotificationTest, RefusesWhatItCannotServe) {
   DEV_BROADCAST_HDR volume{sizeof(DEV_BROADCAST_HDR), 2, 0};  // DBT_DEVTYP_VOLUME
   EXPECT_EQ(RegisterDeviceNotificationW(window_, &volume, 0), nullptr);

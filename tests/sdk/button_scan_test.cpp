@@ -84,6 +84,26 @@ TEST_F(ButtonScanTest, ButtonReportsReachTheCallbackOnTheLibrarysThread) {
   EXPECT_EQ((calls[1].report[2] >> kEncPin) & 1, 1);
 }
 
+// The machine's fault: the next change of the button is reported twice, as
+// a device repeating its last report does; the change after it once.
+TEST_F(ButtonScanTest, ARepeatedReportReachesTheCallbackTwice) {
+  ArmScan();
+  platform::daemon::Writer fault;
+  fault.String("repeat-button-report");
+  ASSERT_EQ(platform::daemon::Call(platform::daemon::Request::MachineDeviceFault, fault).status, ERROR_SUCCESS);
+  ASSERT_EQ(PressButton(false), ERROR_SUCCESS);  // no change: the fault waits for one
+  ASSERT_EQ(PressButton(true), ERROR_SUCCESS);
+  ASSERT_EQ(PressButton(false), ERROR_SUCCESS);
+  ASSERT_TRUE(WaitForCalls(3));
+  EXPECT_EQ(sdk.fnDLLKV_ScanButton_ById(test::kVendorId, test::kProductId, nullptr, 0, 0), DLLKV_OK);
+
+  std::lock_guard lock(callsMutex);
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].report, calls[1].report);
+  EXPECT_EQ(calls[0].report[4], 1);
+  EXPECT_EQ(calls[2].report[4], 0);
+}
+
 TEST_F(ButtonScanTest, ButtonScanNeedsACallbackAndThePresentDevice) {
   EXPECT_EQ(sdk.fnDLLKV_ScanButton_ById(test::kVendorId, test::kProductId, nullptr, 1, 0),
             DLLKV_ERROR_INVALID_PARAMETER);
