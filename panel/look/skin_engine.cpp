@@ -15,10 +15,24 @@ std::wstring SkinEngine::PackageCopy() const { return config_.SourceFolderFullPa
 
 bool SkinEngine::OldVersion() const { return ReadConfigInt(PackageCopy(), L"Version", L"OldVersion") != 0; }
 
+bool SkinEngine::SkinExists(const std::wstring& skinName) const {
+  const SkinFolders folders{config_.SourceFolderFullPath + config_.SkinFolderName + L"\\", resolution_, skinName};
+  return FileExists(folders.SettingFile()) || FileExists(folders.TopSettingFile());
+}
+
 UserChoices SkinEngine::Begin() {
   perUserConfig_ = PerUserConfigPath(config_.InstallFolderName);
   const UserChoices choices = ReadUserChoices(perUserConfig_);
-  folders_ = ChooseSkinFolders(config_, choices.skinName);
+  resolution_ = ChooseResolutionFolder();
+  std::wstring skinName = choices.skinName;
+  // A user who never ran the setup has no per-user copy, and a remembered
+  // skin may have been removed by an update: rather than failing to start,
+  // the panel then shows the package's own default skin.
+  if (!SkinExists(skinName)) {
+    const std::wstring shipped = ReadConfigText(PackageCopy(), L"Skin", L"DefaultSkin", kChoiceValueChars);
+    if (SkinExists(shipped)) skinName = shipped;
+  }
+  folders_ = ChooseSkinFolders(config_, skinName);
   resolution_ = folders_.resolution;
   return choices;
 }

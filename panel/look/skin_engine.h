@@ -39,8 +39,9 @@ class SkinEngine {
 
   // Start steps 1 to 3: the user's remembered language and skin, the
   // screen-size folder, dropped for the whole run when the skin has no
-  // SkinSetting.ini there. Returns the choices (the language is the
-  // language texts' to use).
+  // SkinSetting.ini there. A skin found in neither folder gives way to the
+  // package copy's [Skin] DefaultSkin when that one exists. Returns the
+  // choices as remembered (the language is the language texts' to use).
   UserChoices Begin();
   // Start step 4 (after the Language menu): fills the Skin menu; its items
   // click `onClick`, the window's handler, which calls SkinMenuClick with
@@ -72,6 +73,8 @@ class SkinEngine {
  private:
   std::wstring PackageCopy() const;
   bool OldVersion() const;
+  // SkinSetting.ini lies in the skin's screen-size folder or its top folder.
+  bool SkinExists(const std::wstring& skinName) const;
   // The skin's folders at the run's screen size, or its top folder when it
   // has none there.
   SkinFolders FoldersFor(const std::wstring& skinName) const;

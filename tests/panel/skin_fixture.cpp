@@ -88,7 +88,7 @@ void SkinFixture::WriteSkin(const std::string& relative, const SkinIniSections& 
 
 void SkinFixture::WritePackageConfig(const std::string& regionCut, int oldVersion) const {
   WriteMachineFile(machine, "KV/AudioConfig.cfg",
-                   "[Skin]\r\nRegionCut=" + regionCut + "\r\n[Version]\r\nOldVersion=" +
+                   "[Skin]\r\nDefaultSkin=Graphite\r\nRegionCut=" + regionCut + "\r\n[Version]\r\nOldVersion=" +
                        std::to_string(oldVersion) + "\r\n");
 }
 

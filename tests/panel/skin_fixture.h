@@ -34,7 +34,8 @@ class SkinFixture {
   // SkinSetting.ini and the pictures it names (each 10 × 10 unless the
   // file name is "WxH.png") in the skin folder `relative`.
   void WriteSkin(const std::string& relative, const SkinIniSections& sections) const;
-  // The package copy's [Skin] RegionCut and [Version] OldVersion.
+  // The package copy: [Skin] DefaultSkin Graphite, RegionCut and
+  // [Version] OldVersion.
   void WritePackageConfig(const std::string& regionCut, int oldVersion) const;
   // The per-user copy of AudioConfig.cfg with a remembered skin.
   void WritePerUserConfig(const std::string& skinName) const;
