@@ -99,19 +99,25 @@ std::wstring ChosenKey(std::wstring_view control, const DisplayState& state) {
 
 const std::set<std::wstring, std::less<>>& OwnerAppliedControls() {
   static const std::set<std::wstring, std::less<>> controls = {
-      L"DeviceInImage",      L"DeviceOutImage",           L"EffectNonImage",     L"EffectTheaterImage",
+      L"DeviceInImage",       L"DeviceOutImage",        L"EffectNonImage",         L"EffectTheaterImage",
       L"EffectBathroomImage", L"EffectLivingroomImage", L"EffectStoneGalleryImage"};
   return controls;
 }
 
 ui::TShapeType SwatchShape(int shape) {
   switch (shape) {
-    case 2: return ui::TShapeType::stEllipse;
-    case 3: return ui::TShapeType::stRectangle;
-    case 4: return ui::TShapeType::stRoundRect;
-    case 5: return ui::TShapeType::stRoundSquare;
-    case 6: return ui::TShapeType::stSquare;
-    default: return ui::TShapeType::stCircle;
+    case 2:
+      return ui::TShapeType::stEllipse;
+    case 3:
+      return ui::TShapeType::stRectangle;
+    case 4:
+      return ui::TShapeType::stRoundRect;
+    case 5:
+      return ui::TShapeType::stRoundSquare;
+    case 6:
+      return ui::TShapeType::stSquare;
+    default:
+      return ui::TShapeType::stCircle;
   }
 }
 
@@ -157,7 +163,8 @@ const std::vector<std::wstring>& SkinnedControls() {
   return controls;
 }
 
-SkinImageEntry ChooseSkinEntry(const SkinSettings& skin, std::wstring_view control, const DisplayState& state) {
+SkinImageEntry ChooseSkinEntry(const SkinSettings& skin, std::wstring_view control,
+                               const DisplayState& state) {
   const std::wstring key = ChosenKey(control, state);
   if (key.empty()) return {};
   SkinImageEntry entry;
@@ -173,8 +180,8 @@ SkinImageEntry ChooseSkinEntry(const SkinSettings& skin, std::wstring_view contr
   return entry;
 }
 
-void ApplySkin(ui::TForm& form, const SkinSettings& skin, const DisplayState& state, const SkinFolders& folders,
-               bool regionCut) {
+void ApplySkin(ui::TForm& form, const SkinSettings& skin, const DisplayState& state,
+               const SkinFolders& folders, bool regionCut) {
   for (const std::wstring& control : SkinnedControls()) {
     if (auto* image = Find<ui::TImage>(form, control)) {
       ApplySkinImage(ChooseSkinEntry(skin, control, state), *image, folders);
@@ -189,7 +196,8 @@ void ApplySkin(ui::TForm& form, const SkinSettings& skin, const DisplayState& st
 
 void ApplyWindowRegion(ui::TForm& form, const std::wstring& path) {
   const std::optional<std::string> data = platform::ReadWholeFile(path);
-  if (!data) throw ui::EFOpenError(L"Cannot open file \"" + path + L"\". The system cannot find the file specified");
+  if (!data)
+    throw ui::EFOpenError(L"Cannot open file \"" + path + L"\". The system cannot find the file specified");
   std::optional<ui::TRegion> region =
       ui::RegionFromData(reinterpret_cast<const uint8_t*>(data->data()), data->size());
   if (!region) throw ui::EFOpenError(L"Cannot open file \"" + path + L"\". It holds no window region");

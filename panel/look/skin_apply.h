@@ -32,13 +32,14 @@ const std::vector<std::wstring>& SkinnedControls();
 // beta links by mode, the effect picture by effect, the left picture by page
 // (empty on the pages without one), the level bar with no width. An empty
 // entry for a control no key drives.
-SkinImageEntry ChooseSkinEntry(const SkinSettings& skin, std::wstring_view control, const DisplayState& state);
+SkinImageEntry ChooseSkinEntry(const SkinSettings& skin, std::wstring_view control,
+                               const DisplayState& state);
 
 // Every skinned control of `form` gets its chosen entry; then the window
 // takes its shape from the skin's MainForm_Frame.rgn when `regionCut`, else
 // the size of its MainFormImage picture.
-void ApplySkin(ui::TForm& form, const SkinSettings& skin, const DisplayState& state, const SkinFolders& folders,
-               bool regionCut);
+void ApplySkin(ui::TForm& form, const SkinSettings& skin, const DisplayState& state,
+               const SkinFolders& folders, bool regionCut);
 
 // Gives `form` the region stored in `path` and sizes it: the region's
 // bounding right and bottom, then the MainFormImage picture's size. A file

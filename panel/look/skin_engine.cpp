@@ -16,7 +16,8 @@ std::wstring SkinEngine::PackageCopy() const { return config_.SourceFolderFullPa
 bool SkinEngine::OldVersion() const { return ReadConfigInt(PackageCopy(), L"Version", L"OldVersion") != 0; }
 
 bool SkinEngine::SkinExists(const std::wstring& skinName) const {
-  const SkinFolders folders{config_.SourceFolderFullPath + config_.SkinFolderName + L"\\", resolution_, skinName};
+  const SkinFolders folders{config_.SourceFolderFullPath + config_.SkinFolderName + L"\\", resolution_,
+                            skinName};
   return FileExists(folders.SettingFile()) || FileExists(folders.TopSettingFile());
 }
 

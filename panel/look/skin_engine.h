@@ -60,7 +60,8 @@ class SkinEngine {
   // it and remembers it with `languageName`. Returns an empty text, or the
   // error's message when the skin cannot be loaded (the old skin stays) or a
   // picture of it cannot (the window then shows what was applied).
-  std::wstring SkinMenuClick(ui::TMenuItem& item, const DisplayState& state, const std::wstring& languageName);
+  std::wstring SkinMenuClick(ui::TMenuItem& item, const DisplayState& state,
+                             const std::wstring& languageName);
 
   const std::wstring& SkinName() const { return folders_.skinName; }
   // The screen-size folder in use for the run (the language files' too).

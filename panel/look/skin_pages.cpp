@@ -21,8 +21,8 @@ std::vector<std::wstring> ControlsOfSection(const wchar_t* section, const wchar_
   return controls;
 }
 
-void ShowByEntry(ui::TForm& form, const SkinSettings& skin, const DisplayState& state, const std::wstring& control,
-                 int page) {
+void ShowByEntry(ui::TForm& form, const SkinSettings& skin, const DisplayState& state,
+                 const std::wstring& control, int page) {
   auto* image = dynamic_cast<ui::TImage*>(form.FindComponent(control));
   if (!image) return;
   const SkinImageEntry entry = ChooseSkinEntry(skin, control, state);
@@ -48,7 +48,8 @@ void ApplyPageRule(ui::TForm& form, const SkinSettings& skin, const DisplayState
   const int ledTestPage = ledPageShown ? kLedPage : kEqualizerPage;
   for (const std::wstring& control : ledControls) ShowByEntry(form, skin, state, control, ledTestPage);
   for (const wchar_t* swatch : kSwatchKeys) {
-    if (auto* shape = dynamic_cast<ui::TControl*>(form.FindComponent(swatch))) shape->SetVisible(ledPageShown);
+    if (auto* shape = dynamic_cast<ui::TControl*>(form.FindComponent(swatch)))
+      shape->SetVisible(ledPageShown);
   }
 }
 

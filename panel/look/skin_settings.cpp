@@ -107,7 +107,8 @@ void LoadSkinSettings(const SkinFolders& folders, bool oldVersion, SkinSettings&
   skin.entries.assign(keys.size(), SkinImageEntry{});
   const std::wstring file = folders.SettingFile();
   for (size_t i = 0; i < keys.size(); ++i) {
-    const std::wstring value = ReadConfigText(file, keys[i].section.c_str(), keys[i].key.c_str(), kValueChars);
+    const std::wstring value =
+        ReadConfigText(file, keys[i].section.c_str(), keys[i].key.c_str(), kValueChars);
     skin.entries[i] = ParseImageEntry(value, keys[i].defaultPage, oldVersion);
   }
   ReadSpecialKeys(folders, oldVersion, skin.numbers);

@@ -39,7 +39,7 @@ inline constexpr std::array<const wchar_t*, 9> kSwatchKeys = {
 
 // The numbers the features read for their sliders and drawings.
 struct SkinNumbers {
-  SliderTravel eqSlider;   // also the 3D sliders' travel
+  SliderTravel eqSlider;  // also the 3D sliders' travel
   SliderTravel micSlider;
   SliderTravel encSlider;
   int micProgressLength = 0;

@@ -99,7 +99,8 @@ TEST_P(SkinTest, EveryImageKeyNamesAPictureOfItsSize) {
 }
 
 TEST_P(SkinTest, ThePanelLoadsEveryKey) {
-  const std::wstring resolution = base::Utf8ToWide(GetParam().resolution.empty() ? "" : GetParam().resolution + "\\");
+  const std::wstring resolution =
+      base::Utf8ToWide(GetParam().resolution.empty() ? "" : GetParam().resolution + "\\");
   const panel::SkinFolders folders{PackageMachine::SetupPath(L"Skin\\"), resolution,
                                    base::Utf8ToWide(GetParam().skin)};
   ASSERT_EQ(folders.SkinFolder(), PackageMachine::SetupPath(Folder()));
@@ -110,8 +111,7 @@ TEST_P(SkinTest, ThePanelLoadsEveryKey) {
     const panel::SkinImageKey& key = panel::SkinImageKeys()[i];
     EXPECT_FALSE(entry.fileName.empty()) << key.key;
     EXPECT_TRUE(entry.hasLeft && entry.hasTop && entry.hasWidth && entry.hasHeight) << key.key;
-    EXPECT_TRUE(std::filesystem::is_regular_file(machine_->HostPath(Folder() + entry.fileName)))
-        << key.key;
+    EXPECT_TRUE(std::filesystem::is_regular_file(machine_->HostPath(Folder() + entry.fileName))) << key.key;
   }
   const panel::SkinNumbers& n = skin.numbers;
   EXPECT_EQ(n.eqSlider.top, Numbers(L"EQ", L"EQSlider", 2)[0]);

@@ -32,8 +32,9 @@ struct SkinApplyTest : ::testing::Test {
 };
 
 TEST_F(SkinApplyTest, AnEntryPlacesAndSizesItsControlOrHidesIt) {
-  Load({{"Main", {"MainFormImage=640x400.png,0,0", "CloseImageUp=40x30.png", "LedImageDown=40x30.png,50,60,70",
-                  "MainLeftImage1=40x30.png,1,2,3,4"}}});
+  Load({{"Main",
+         {"MainFormImage=640x400.png,0,0", "CloseImageUp=40x30.png", "LedImageDown=40x30.png,50,60,70",
+          "MainLeftImage1=40x30.png,1,2,3,4"}}});
   Apply();
   const ui::TImage& close = fixture.Image(L"CloseImage");
   EXPECT_EQ(close.Picture()->Source(), L"C:\\KV\\Skin\\1920x1080\\Graphite\\40x30.png");
@@ -46,7 +47,8 @@ TEST_F(SkinApplyTest, AnEntryPlacesAndSizesItsControlOrHidesIt) {
   EXPECT_EQ(fixture.Image(L"MainLeftImage").BoundsRect(), ui::TRect(1, 2, 4, 6));
 
   EXPECT_FALSE(fixture.Image(L"EQS1Image").Visible()) << "no entry, no picture";
-  EXPECT_EQ(std::make_pair(fixture.form->ClientWidth(), fixture.form->ClientHeight()), std::make_pair(640, 400))
+  EXPECT_EQ(std::make_pair(fixture.form->ClientWidth(), fixture.form->ClientHeight()),
+            std::make_pair(640, 400))
       << "without RegionCut the window takes the main picture's size";
 }
 
@@ -55,12 +57,14 @@ TEST_F(SkinApplyTest, EachControlShowsTheEntryTheStateSelects) {
          {"LedImageUp=LedUp.png", "LedImageDown=LedDown.png", "PageEQUpImage=EqUp.png",
           "PageEQDownImage=EqDown.png", "PageMicUpImage=MicUp.png", "PageMicDownImage=MicDown.png",
           "MainLeftImage1=Left1.png", "MainLeftImage3=Left3.png"}},
-        {"EQ", {"EQS1ImageUp=S1Up.png", "EQS1ImageDown=S1Down.png", "EQS2ImageUp=S2Up.png",
-                "EQS2ImageDown=S2Down.png"}},
+        {"EQ",
+         {"EQS1ImageUp=S1Up.png", "EQS1ImageDown=S1Down.png", "EQS2ImageUp=S2Up.png",
+          "EQS2ImageDown=S2Down.png"}},
         {"3D", {"D3AlphaIndepImage=Indep.png", "D3AlphaDepImage=Dep.png", "D3AlphaInvImage=Inv.png"}},
         {"Effect", {"EffectPicNonImage=PicNon.png", "EffectPicBathroomImage=PicBath.png"}},
-        {"Mic", {"MicBoostImageUp=BoostUp.png", "MicBoostImageDown=BoostDown.png",
-                 "MicProgressImage=Level.png,10,10,200,8"}}});
+        {"Mic",
+         {"MicBoostImageUp=BoostUp.png", "MicBoostImageDown=BoostDown.png",
+          "MicProgressImage=Level.png,10,10,200,8"}}});
   const struct {
     const char* what;
     DisplayState state;
@@ -119,7 +123,8 @@ TEST_F(SkinApplyTest, TheRegionFileShapesTheWindow) {
   ASSERT_TRUE(fixture.form->Region().has_value());
   EXPECT_EQ(fixture.form->Region()->rects.size(), 2u);
   EXPECT_FALSE(fixture.form->Region()->Contains({0, 0})) << "the corner is cut";
-  EXPECT_EQ(std::make_pair(fixture.form->ClientWidth(), fixture.form->ClientHeight()), std::make_pair(640, 400));
+  EXPECT_EQ(std::make_pair(fixture.form->ClientWidth(), fixture.form->ClientHeight()),
+            std::make_pair(640, 400));
 
   fixture.WriteSkinFile("1920x1080/Graphite/MainForm_Frame.rgn", "short");
   EXPECT_THROW(ApplyWindowRegion(*fixture.form, folders.RegionFile()), ui::EFOpenError);
@@ -177,9 +182,9 @@ TEST_F(SkinApplyTest, BevelLinesAndSwatchesFollowTheSkinNumbers) {
   const struct {
     int shape;
     ui::TShapeType type;
-  } shapes[] = {{1, ui::TShapeType::stCircle},      {2, ui::TShapeType::stEllipse},
-                {3, ui::TShapeType::stRectangle},   {5, ui::TShapeType::stRoundSquare},
-                {6, ui::TShapeType::stSquare},      {0, ui::TShapeType::stCircle},
+  } shapes[] = {{1, ui::TShapeType::stCircle},    {2, ui::TShapeType::stEllipse},
+                {3, ui::TShapeType::stRectangle}, {5, ui::TShapeType::stRoundSquare},
+                {6, ui::TShapeType::stSquare},    {0, ui::TShapeType::stCircle},
                 {9, ui::TShapeType::stCircle}};
   for (const auto& s : shapes) {
     numbers.swatches[0].shape = s.shape;

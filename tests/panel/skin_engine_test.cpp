@@ -20,13 +20,16 @@ struct RecordingHooks : SkinWindowHooks {
 
 struct SkinEngineTest : ::testing::Test {
   SkinEngineTest() {
-    fixture.WriteSkin("1920x1080/Graphite", {{"Main", {"CloseImageUp=Close.png"}},
-                                             {"Virtual7ch1", {"VirtualCenter=400,300,100"}}});
+    fixture.WriteSkin("1920x1080/Graphite",
+                      {{"Main", {"CloseImageUp=Close.png"}}, {"Virtual7ch1", {"VirtualCenter=400,300,100"}}});
     fixture.WriteSkin("1920x1080/ember", {{"Main", {"CloseImageUp=CloseEmber.png"}},
                                           {"Virtual7ch1", {"VirtualCenter=400,300,150"}}});
     fixture.WriteSkin("1920x1080/Zinc", {});
+    fixture.WriteSkinFile("1920x1080/SetupBackground.jpg", "not a skin");  // files are no menu items
   }
-  ui::TMenuItem& SkinMenu() const { return *dynamic_cast<ui::TMenuItem*>(fixture.form->FindComponent(L"SkinMenu")); }
+  ui::TMenuItem& SkinMenu() const {
+    return *dynamic_cast<ui::TMenuItem*>(fixture.form->FindComponent(L"SkinMenu"));
+  }
   // Start-up as the window runs it; the menu's clicks switch with `state`.
   void Start() {
     engine.Begin();
@@ -96,7 +99,8 @@ TEST_F(SkinEngineTest, AClickSwitchesTheSkinAndRemembersIt) {
 TEST_F(SkinEngineTest, AnAmpersandInTheCaptionIsNotPartOfTheSkinName) {
   const struct {
     const wchar_t *caption, *name;
-  } cases[] = {{L"&ember", L"ember"}, {L"Gr&aphite", L"Graphite"}, {L"Rock&&Roll", L"Rock&Roll"}, {L"x&", L"x"}};
+  } cases[] = {
+      {L"&ember", L"ember"}, {L"Gr&aphite", L"Graphite"}, {L"Rock&&Roll", L"Rock&Roll"}, {L"x&", L"x"}};
   for (const auto& c : cases) EXPECT_EQ(SkinNameFromCaption(c.caption), c.name);
   EXPECT_EQ(SkinNameFromCaption(std::wstring(200, L's')).size(), 127u);
 
@@ -139,7 +143,8 @@ TEST_F(SkinEngineTest, AStartSkinMissingAtTheScreenSizeIsTakenFromTheSkinRoot) {
   Start();
   EXPECT_EQ(engine.ResolutionFolder(), L"");
   EXPECT_EQ(CloseSource(), L"C:\\KV\\Skin\\Old\\CloseOld.png");
-  EXPECT_EQ(Captions(), (std::vector<std::wstring>{L"1920x1080", L"Old *"})) << "the menu lists the skin root";
+  EXPECT_EQ(Captions(), (std::vector<std::wstring>{L"1920x1080", L"Old *"}))
+      << "the menu lists the skin root";
 }
 
 TEST_F(SkinEngineTest, WithoutAPerUserCopyTheSkinLiesInTheScreenSizeFolderAndNothingIsSaved) {

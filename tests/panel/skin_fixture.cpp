@@ -88,8 +88,8 @@ void SkinFixture::WriteSkin(const std::string& relative, const SkinIniSections& 
 
 void SkinFixture::WritePackageConfig(const std::string& regionCut, int oldVersion) const {
   WriteMachineFile(machine, "KV/AudioConfig.cfg",
-                   "[Skin]\r\nDefaultSkin=Graphite\r\nRegionCut=" + regionCut + "\r\n[Version]\r\nOldVersion=" +
-                       std::to_string(oldVersion) + "\r\n");
+                   "[Skin]\r\nDefaultSkin=Graphite\r\nRegionCut=" + regionCut +
+                       "\r\n[Version]\r\nOldVersion=" + std::to_string(oldVersion) + "\r\n");
 }
 
 void SkinFixture::WritePerUserConfig(const std::string& skinName) const {

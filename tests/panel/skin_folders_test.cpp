@@ -15,14 +15,10 @@ TEST(SkinFoldersTest, TheScreenSizeFolderNeedsStrictlyMorePixelsThanItsSize) {
     const wchar_t* folder;
   } cases[] = {
       {1920, 1080, L"1366x768\\"},  // exactly 1920 × 1080 is not more
-      {1920, 1200, L"1920x1080\\"},
-      {2560, 1440, L"1920x1080\\"},
-      {1366, 768, L"960x540\\"},
-      {1280, 1024, L"1366x768\\"},
-      {1367, 768, L"1366x768\\"},
-      {960, 540, L""},
-      {961, 540, L"960x540\\"},
-      {800, 600, L""},
+      {1920, 1200, L"1920x1080\\"}, {2560, 1440, L"1920x1080\\"},
+      {1366, 768, L"960x540\\"},    {1280, 1024, L"1366x768\\"},
+      {1367, 768, L"1366x768\\"},   {960, 540, L""},
+      {961, 540, L"960x540\\"},     {800, 600, L""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ResolutionFolder(c.width, c.height), c.folder) << c.width << " x " << c.height;

@@ -24,7 +24,10 @@ TEST(SkinSettingsTest, AnImageValueGivesOnlyTheFieldsItNames) {
       {L"a.bmp,,20,,40", 5, false, {L"a.bmp", 0, 20, 0, 40, 5, false, true, false, true}},
       {L"a.bmp,x,-7px,+3", 0, false, {L"a.bmp", 0, -7, 3, 0, 0, true, true, true, false}},  // lenient
       {L"a.bmp,10,20,30,40,,", 2, false, {L"a.bmp", 10, 20, 30, 40, 2, true, true, true, true}},
-      {L"a.bmp,1,2,3,4,5,6,7", 1, false, {L"a.bmp", 1, 2, 3, 4, 5, true, true, true, true}},  // surplus dropped
+      {L"a.bmp,1,2,3,4,5,6,7",
+       1,
+       false,
+       {L"a.bmp", 1, 2, 3, 4, 5, true, true, true, true}},  // surplus dropped
       {L"\"a,b.bmp\",1", 1, false, {L"a,b.bmp", 1, 0, 0, 0, 1, true, false, false, false}},
       {L"", 4, false, {L"", 0, 0, 0, 0, 4, false, false, false, false}},
       // OldVersion moves paged entries in the coordinates they give.
@@ -116,7 +119,8 @@ TEST_F(SkinLoadTest, EntriesAndNumbersComeFromTheSkinAndLedKeysFromItsTopFolder)
   EXPECT_EQ(n.micSlider.top, 304);
   EXPECT_EQ(n.micProgressLength, 150);
   EXPECT_EQ(n.encSlider.top, 300) << "the ENC slider has no OldVersion shift";
-  EXPECT_EQ(std::make_tuple(n.virtualCenterX, n.virtualCenterY, n.virtualRadius), std::make_tuple(792, 404, 100));
+  EXPECT_EQ(std::make_tuple(n.virtualCenterX, n.virtualCenterY, n.virtualRadius),
+            std::make_tuple(792, 404, 100));
   EXPECT_TRUE(n.bevelLine);
   EXPECT_FALSE(n.bevelLine2);
   EXPECT_EQ(n.ledPageMode, 2) << "from the top folder, not the screen-size folder";
@@ -130,8 +134,8 @@ TEST_F(SkinLoadTest, EntriesAndNumbersComeFromTheSkinAndLedKeysFromItsTopFolder)
 }
 
 TEST_F(SkinLoadTest, ALoadClearsTheOldSkinAndKeepsTheRadiusItReplaces) {
-  fixture.WriteSkin("1920x1080/Graphite", {{"Main", {"CloseImageUp=Close.png"}},
-                                           {"Virtual7ch1", {"VirtualCenter=400,300,100"}}});
+  fixture.WriteSkin("1920x1080/Graphite",
+                    {{"Main", {"CloseImageUp=Close.png"}}, {"Virtual7ch1", {"VirtualCenter=400,300,100"}}});
   LoadSkinSettings(folders, false, skin);
   EXPECT_EQ(skin.numbers.previousVirtualRadius, 0);
 
@@ -146,9 +150,9 @@ TEST_F(SkinLoadTest, AStrictKeyThatIsMissingShortOrNotANumberFailsTheLoad) {
   const struct {
     const char *section, *line;
   } cases[] = {
-      {"EQ", "EQSlider=150"},         {"EQ", "EQSlider=150,6x"},         {"EQ", "EQSlider="},
-      {"Mic", "MicSlider=,80"},       {"Mic", "MicProgressLength=lots"}, {"Virtual7ch1", "VirtualCenter=1,2"},
-      {"ENC", "ENCSlider=300,9 0"},   {"ENC", "ENCSlider=1e3,5"},
+      {"EQ", "EQSlider=150"},       {"EQ", "EQSlider=150,6x"},         {"EQ", "EQSlider="},
+      {"Mic", "MicSlider=,80"},     {"Mic", "MicProgressLength=lots"}, {"Virtual7ch1", "VirtualCenter=1,2"},
+      {"ENC", "ENCSlider=300,9 0"}, {"ENC", "ENCSlider=1e3,5"},
   };
   for (const auto& c : cases) {
     fixture.WriteSkin("1920x1080/Graphite", {{c.section, {c.line}}});
