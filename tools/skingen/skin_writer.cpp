@@ -46,8 +46,7 @@ QStringList SpecialKeys(const QString& section, double scale) {
     // The LED dialog (2), not a page: the panel reads the swatches' geometry
     // from the skin's top folder at every screen size, so swatches placed on
     // a page drawn at three scales would sit right at one of them only.
-    QStringList keys = {QString("LEDPageMode=2"),
-                        QString("LEDFastRightSide=%1").arg(n.ledFastRightSide)};
+    QStringList keys = {"LEDPageMode=2", QString("LEDFastRightSide=%1").arg(n.ledFastRightSide)};
     for (const auto& s : n.swatches) {
       keys << s.key + "=" + Numbers({s.rect.x(), s.rect.y(), s.rect.width(), s.rect.height()}, scale) + "," +
                   QString::number(s.shape);
