@@ -9,14 +9,15 @@
 namespace panel {
 namespace {
 
-// The controls the page switch shows and hides besides SkinnedControls():
-// the Effect page's second set, and the LED page's pictures.
-std::vector<std::wstring> ControlsOfSection(const wchar_t* section, const wchar_t* controlPrefix) {
+// The controls of a section's keys that applying the skin leaves to their
+// owners but the page switch shows and hides: the Effect page's second set,
+// the LED page's pictures.
+std::vector<std::wstring> OwnerAppliedControlsOf(const wchar_t* section) {
+  const std::vector<std::wstring>& skinned = SkinnedControls();
   std::vector<std::wstring> controls;
-  std::set<std::wstring> seen;
+  std::set<std::wstring> seen(skinned.begin(), skinned.end());
   for (const SkinImageKey& key : SkinImageKeys()) {
-    if (key.section != section || !key.control.starts_with(controlPrefix)) continue;
-    if (seen.insert(key.control).second) controls.push_back(key.control);
+    if (key.section == section && seen.insert(key.control).second) controls.push_back(key.control);
   }
   return controls;
 }
@@ -32,14 +33,8 @@ void ShowByEntry(ui::TForm& form, const SkinSettings& skin, const DisplayState& 
 }  // namespace
 
 void ApplyPageRule(ui::TForm& form, const SkinSettings& skin, const DisplayState& state, int ledPageMode) {
-  static const std::vector<std::wstring> effectSecondSet = [] {
-    std::vector<std::wstring> set;
-    for (const std::wstring& control : ControlsOfSection(L"Effect", L"Effect")) {
-      if (!control.starts_with(L"EffectButton") && !control.starts_with(L"EffectPic")) set.push_back(control);
-    }
-    return set;
-  }();
-  static const std::vector<std::wstring> ledControls = ControlsOfSection(L"LED", L"");
+  static const std::vector<std::wstring> effectSecondSet = OwnerAppliedControlsOf(L"Effect");
+  static const std::vector<std::wstring> ledControls = OwnerAppliedControlsOf(L"LED");
 
   for (const std::wstring& control : SkinnedControls()) ShowByEntry(form, skin, state, control, state.page);
   for (const std::wstring& control : effectSecondSet) ShowByEntry(form, skin, state, control, state.page);

@@ -97,9 +97,12 @@ TEST_F(SkinApplyTest, EachControlShowsTheEntryTheStateSelects) {
 }
 
 TEST_F(SkinApplyTest, PicturesOwnedElsewhereAreLeftAlone) {
-  Load({{"Main", {"DeviceActiveUpImage=In.png"}}, {"LED", {"ColorBreatheBarImage=Bar.png"}}});
+  Load({{"Main", {"DeviceActiveUpImage=In.png"}},
+        {"Effect", {"EffectTheaterUpImage=Theater.png"}},
+        {"LED", {"ColorBreatheBarImage=Bar.png"}}});
   Apply();
   EXPECT_TRUE(fixture.Image(L"DeviceInImage").Picture()->Empty());
+  EXPECT_TRUE(fixture.Image(L"EffectTheaterImage").Picture()->Empty());
   EXPECT_TRUE(fixture.Image(L"ColorBreatheBarImage").Picture()->Empty());
 }
 
@@ -135,6 +138,7 @@ TEST_F(SkinApplyTest, ThePageRuleShowsEntriesOfEveryPageAndOfTheCurrentOne) {
   Load({{"Main", {"CloseImageUp=Close.png", "LedImageUp=(null)"}},
         {"EQ", {"EQS1ImageUp=S1.png", "EQS1ImageDown=S1d.png", "EQ60HzBarDownImage=Bar.png"}},
         {"Mic", {"MicBoostImageUp=Boost.png"}},
+        {"Effect", {"EffectTheaterUpImage=Theater.png"}},
         {"LED", {"ColorBreatheBarImage=LedBar.png"}}});
   const struct {
     int page, ledPageMode;
@@ -142,6 +146,7 @@ TEST_F(SkinApplyTest, ThePageRuleShowsEntriesOfEveryPageAndOfTheCurrentOne) {
   } cases[] = {
       {1, 1, {L"CloseImage", L"EQS1Image", L"EQ60HzBarDownImage"}},
       {3, 1, {L"CloseImage", L"EQ60HzBarDownImage", L"MicBoostImage"}},
+      {2, 1, {L"CloseImage", L"EQ60HzBarDownImage", L"EffectTheaterImage"}},
       {6, 1, {L"CloseImage", L"EQ60HzBarDownImage", L"ColorBreatheBarImage"}},
       {6, 2, {L"CloseImage", L"EQ60HzBarDownImage"}},  // the LED settings are a dialog
   };
@@ -150,7 +155,7 @@ TEST_F(SkinApplyTest, ThePageRuleShowsEntriesOfEveryPageAndOfTheCurrentOne) {
     ApplyPageRule(*fixture.form, skin, state, c.ledPageMode);
     std::vector<std::wstring> shown;
     for (const wchar_t* control : {L"CloseImage", L"LEDImage", L"EQS1Image", L"EQ60HzBarDownImage",
-                                   L"MicBoostImage", L"ColorBreatheBarImage"}) {
+                                   L"MicBoostImage", L"EffectTheaterImage", L"ColorBreatheBarImage"}) {
       if (fixture.Image(control).Visible()) shown.push_back(control);
     }
     EXPECT_EQ(shown, c.shown) << "page " << c.page << ", LEDPageMode " << c.ledPageMode;
