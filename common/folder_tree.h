@@ -1,8 +1,10 @@
 // Whole folders: copying a package folder into the install folder, deleting
-// an installed folder, and finding the first file of a folder.
+// an installed folder, finding the first file of a folder and listing its
+// sub-folders.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/win_types.h"
 
@@ -32,3 +34,8 @@ int DeleteFolderTree(LPCWSTR path);
 // the file system lists them; 0 when there is none or the folder cannot be
 // listed.
 int FirstFileInFolder(LPCWSTR folder, std::wstring* name);
+
+// The names of the sub-folders of `folder` (which ends in a backslash), in
+// the order the file system lists them: by upcased name, so alphabetically;
+// empty when the folder cannot be listed.
+std::vector<std::wstring> SubfolderNames(const std::wstring& folder);

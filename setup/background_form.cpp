@@ -1,5 +1,6 @@
 #include "setup/background_form.h"
 
+#include "common/resolution_folder.h"
 #include "common/trace.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -18,14 +19,6 @@ std::wstring ReadInstallString(const std::wstring& config, const wchar_t* sectio
 }
 
 }  // namespace
-
-std::wstring ResolutionFolder(int screenWidth, int screenHeight) {
-  const long long pixels = static_cast<long long>(screenWidth) * screenHeight;
-  if (pixels > 2073600) return L"1920x1080\\";
-  if (pixels > 1049088) return L"1366x768\\";
-  if (pixels > 518400) return L"960x540\\";
-  return L"";
-}
 
 TBackgroundForm::TBackgroundForm(ui::TComponent* owner, const std::string& formText) : TForm(owner) {
   RegisterHandler(L"FormShow", &TBackgroundForm::FormShow);

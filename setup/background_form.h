@@ -33,7 +33,3 @@ class TBackgroundForm : public ui::TForm {
   bool fullScreen_ = false;
   TMainForm* wizard_ = nullptr;
 };
-
-// "1920x1080\", "1366x768\", "960x540\" or empty, from the screen's pixel
-// count (strictly more than each size's: exactly 1920 × 1080 is "1366x768\").
-std::wstring ResolutionFolder(int screenWidth, int screenHeight);

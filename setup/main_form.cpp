@@ -4,6 +4,7 @@
 #include "common/file_version.h"
 #include "common/folder_tree.h"
 #include "common/payload_files.h"
+#include "common/resolution_folder.h"
 #include "common/trace.h"
 #include "common/windows_version.h"
 #include "common/wow64.h"

@@ -1,5 +1,6 @@
 // The wizard's languages: the lists of language folders, and the texts of
 // the chosen one applied to the controls.
+#include "common/folder_tree.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "setup/main_form.h"
@@ -15,21 +16,6 @@ constexpr const wchar_t* kTextKeys[] = {
     L"LabelNoRebootRadioBtn", L"LabelTitle",    L"LabelWarning1",  L"LabelWarning2",  L"LabelWarning3",
     L"LabelWarning4",         L"AntivirusTip",  L"KB3033929Tip",
 };
-
-// The subfolders of `folder`, in the order the file system lists them.
-std::vector<std::wstring> Subfolders(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::wstring name = found.cFileName;
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
-      names.push_back(name);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  return names;
-}
 
 }  // namespace
 
@@ -49,7 +35,7 @@ void TMainForm::FillLanguageLists() {
   std::vector<std::wstring> folderNames;
   std::vector<std::wstring> displayNames;
   int selected = -1;
-  for (const std::wstring& folder : Subfolders(root)) {
+  for (const std::wstring& folder : SubfolderNames(root)) {
     WCHAR display[32] = L"";
     GetPrivateProfileStringW(L"MultiLanguageFolderMap", folder.c_str(), L"", display, 32,
                              SetupConfig().c_str());

@@ -278,7 +278,7 @@ TEST_F(PackageConfigTest, DefaultSpeakersStandOnTheSkinsCircle) {
   const std::wstring profile = PackageMachine::SetupPath(L"DefaultProfile.ini");
   for (const wchar_t* skin :
        {L"Skin\\Graphite\\SkinSetting.ini", L"Skin\\1366x768\\Graphite\\SkinSetting.ini",
-        L"Skin\\Ember\\SkinSetting.ini"}) {
+        L"Skin\\Ember\\SkinSetting.ini", L"Skin\\1366x768\\Ember\\SkinSetting.ini"}) {
     const auto center = test::SplitAtCommas(
         test::ProfileValue(PackageMachine::SetupPath(skin), L"Virtual7ch1", L"VirtualCenter").value_or(L""));
     ASSERT_EQ(center.size(), 3u) << skin;

@@ -54,10 +54,11 @@ TEST_F(PreviewTest, EveryPageOfEverySkinFolderIsComposed) {
   size_t count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(*out_))
     count += entry.path().extension() == ".png";
-  EXPECT_EQ(count, (2 + test::kResolutionFolders.size()) * 8);
+  EXPECT_EQ(count, 2 * (1 + test::kResolutionFolders.size()) * 8);
   EXPECT_EQ(Page("Graphite_1920x1080_page1.png").size(), QSize(1000, 650));
   EXPECT_EQ(Page("Graphite_960x540_page8.png").size(), QSize(680, 442));
   EXPECT_EQ(Page("Ember_top_page3.png").size(), QSize(800, 520));
+  EXPECT_EQ(Page("Ember_1920x1080_page4.png").size(), QSize(1000, 650));
 }
 
 TEST_F(PreviewTest, PicturesLieWhereTheSkinPutsThem) {

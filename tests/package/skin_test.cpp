@@ -1,16 +1,18 @@
 // Every shipped skin at every screen-size folder: SkinSetting.ini read with
-// the profile functions, every named picture decoded, the special numbers
-// converted strictly and coherent with the pictures, and the window region.
+// the profile functions and with the panel's own loader, every named picture
+// decoded, the special numbers converted strictly and coherent with the
+// pictures, and the window region.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <cstring>
 
 #include "base/text.h"
+#include "panel/look/skin_keys.h"
+#include "panel/look/skin_settings.h"
 #include "panel/look/split_items.h"
 #include "tests/package/items.h"
 #include "tests/package/package_machine.h"
-#include "tests/package/skin_keys.h"
 #include "tests/support/host_files.h"
 
 namespace {
@@ -27,8 +29,11 @@ void PrintTo(const Case& c, std::ostream* os) {
 }
 
 std::vector<Case> AllCases() {
-  std::vector<Case> cases = {{"Graphite", ""}, {"Ember", ""}};
-  for (const std::string& res : test::kResolutionFolders) cases.push_back({"Graphite", res});
+  std::vector<Case> cases;
+  for (const char* skin : {"Graphite", "Ember"}) {
+    cases.push_back({skin, ""});
+    for (const std::string& res : test::kResolutionFolders) cases.push_back({skin, res});
+  }
   return cases;
 }
 
@@ -73,25 +78,46 @@ class SkinTest : public ::testing::TestWithParam<Case> {
 PackageMachine* SkinTest::machine_ = nullptr;
 
 TEST_P(SkinTest, EveryImageKeyNamesAPictureOfItsSize) {
-  for (const test::SkinSection& section : test::SkinImageKeys()) {
-    for (const std::wstring& key : section.keys) {
-      const std::vector<std::wstring> items = Items(section.name.c_str(), key.c_str());
-      ASSERT_EQ(items.size(), 6u) << "[" << section.name << "] " << key;
-      EXPECT_LE(items[0].size(), 63u) << key;
-      for (size_t i = 1; i < 6; ++i) EXPECT_TRUE(test::StrictInt(items[i])) << key << " item " << i + 1;
-      const QImage picture(QString::fromStdString(machine_->HostPath(Folder() + items[0]).string()));
-      ASSERT_FALSE(picture.isNull()) << key << ": " << items[0];
-      EXPECT_EQ(picture.width(), test::StrictInt(items[3]).value_or(-1)) << key;
-      EXPECT_EQ(picture.height(), test::StrictInt(items[4]).value_or(-1)) << key;
-      const long long page = test::StrictInt(items[5]).value_or(-1);
-      EXPECT_TRUE(page >= 0 && page <= 8) << key;
-      if (items[0].ends_with(L".bmp")) {
-        const std::string bytes = test::ReadHostFile(machine_->HostPath(Folder() + items[0]));
-        ASSERT_GT(bytes.size(), 30u);
-        EXPECT_EQ(bytes[28], 24) << key << " is not a 24-bit bitmap";
-      }
+  for (const panel::SkinImageKey& skinKey : panel::SkinImageKeys()) {
+    const std::wstring& key = skinKey.key;
+    const std::vector<std::wstring> items = Items(skinKey.section.c_str(), key.c_str());
+    ASSERT_EQ(items.size(), 6u) << "[" << skinKey.section << "] " << key;
+    EXPECT_LE(items[0].size(), 63u) << key;
+    for (size_t i = 1; i < 6; ++i) EXPECT_TRUE(test::StrictInt(items[i])) << key << " item " << i + 1;
+    const QImage picture(QString::fromStdString(machine_->HostPath(Folder() + items[0]).string()));
+    ASSERT_FALSE(picture.isNull()) << key << ": " << items[0];
+    EXPECT_EQ(picture.width(), test::StrictInt(items[3]).value_or(-1)) << key;
+    EXPECT_EQ(picture.height(), test::StrictInt(items[4]).value_or(-1)) << key;
+    const long long page = test::StrictInt(items[5]).value_or(-1);
+    EXPECT_TRUE(page >= 0 && page <= 8) << key;
+    if (items[0].ends_with(L".bmp")) {
+      const std::string bytes = test::ReadHostFile(machine_->HostPath(Folder() + items[0]));
+      ASSERT_GT(bytes.size(), 30u);
+      EXPECT_EQ(bytes[28], 24) << key << " is not a 24-bit bitmap";
     }
   }
+}
+
+TEST_P(SkinTest, ThePanelLoadsEveryKey) {
+  const std::wstring resolution =
+      base::Utf8ToWide(GetParam().resolution.empty() ? "" : GetParam().resolution + "\\");
+  const panel::SkinFolders folders{PackageMachine::SetupPath(L"Skin\\"), resolution,
+                                   base::Utf8ToWide(GetParam().skin)};
+  ASSERT_EQ(folders.SkinFolder(), PackageMachine::SetupPath(Folder()));
+  panel::SkinSettings skin;
+  ASSERT_NO_THROW(panel::LoadSkinSettings(folders, /*oldVersion=*/false, skin));
+  for (size_t i = 0; i < skin.entries.size(); ++i) {
+    const panel::SkinImageEntry& entry = skin.entries[i];
+    const panel::SkinImageKey& key = panel::SkinImageKeys()[i];
+    EXPECT_FALSE(entry.fileName.empty()) << key.key;
+    EXPECT_TRUE(entry.hasLeft && entry.hasTop && entry.hasWidth && entry.hasHeight) << key.key;
+    EXPECT_TRUE(std::filesystem::is_regular_file(machine_->HostPath(Folder() + entry.fileName))) << key.key;
+  }
+  const panel::SkinNumbers& n = skin.numbers;
+  EXPECT_EQ(n.eqSlider.top, Numbers(L"EQ", L"EQSlider", 2)[0]);
+  EXPECT_EQ(n.virtualRadius, Numbers(L"Virtual7ch1", L"VirtualCenter", 3)[2]);
+  EXPECT_EQ(n.ledPageMode, 2);
+  for (const panel::SwatchGeometry& swatch : n.swatches) EXPECT_TRUE(swatch.given && swatch.width > 0);
 }
 
 TEST_P(SkinTest, SliderNumbersMatchThePictures) {

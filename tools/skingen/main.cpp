@@ -39,7 +39,6 @@ int MakePackage(const QString& source, const QString& out) {
   QString error;
   for (const Theme& theme : Themes()) {
     for (const Resolution& res : Resolutions()) {
-      if (!res.folder.isEmpty() && !theme.resolutionFolders) continue;
       if (!WriteSkin(theme, res.scale, Sub(out + "/Skin", res.folder, theme.name), &error))
         return Fail(error);
     }

@@ -18,7 +18,7 @@ const std::vector<Resolution>& Resolutions();
 int Scaled(int value, double scale);
 
 // The text of SkinSetting.ini at `scale` (ANSI, CR LF).
-QByteArray SkinSettingText(const Theme& theme, double scale);
+QByteArray SkinSettingText(double scale);
 
 // Writes the skin into `dir` (created); false with `error` on a write failure.
 bool WriteSkin(const Theme& theme, double scale, const QString& dir, QString* error);
