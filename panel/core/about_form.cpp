@@ -1,6 +1,8 @@
 #include "panel/core/about_form.h"
 
-#include "panel/look/panel_look.h"
+#include "panel/look/languages.h"
+#include "panel/look/skin_apply.h"
+#include "panel/look/skin_engine.h"
 #include "platform/session.h"
 #include "platform/shell.h"
 #include "ui/form_loader.h"
@@ -18,11 +20,12 @@ TAboutForm::TAboutForm(ui::TComponent* owner, const std::string& formText) : TFo
   ui::LoadFormText(*this, formText, "TAboutForm.json", {});
 }
 
-void TAboutForm::Open(const PanelLook& look) {
-  SetCaption(look.Text(L"LabelMenu3").text);
-  look.ApplyText(L"LabelAbout", ui::FormComponent<ui::TLabel>(*this, L"AboutLabel"));
-  look.ApplyImageEntry(L"About", L"LogoImage", ui::FormComponent<ui::TImage>(*this, L"LOGOKVImage"));
-  look.ApplyText(L"LabelWeb", ui::FormComponent<ui::TLabel>(*this, L"WebLabel"));
+void TAboutForm::Open(const Languages& languages, const SkinEngine& skin) {
+  SetCaption(languages.Texts().Text(L"LabelMenu3").text);
+  languages.ApplyText(L"LabelAbout", ui::FormComponent<ui::TLabel>(*this, L"AboutLabel"), false);
+  ApplySkinImage(skin.Settings().Entry(L"About", L"LogoImage"), ui::FormComponent<ui::TImage>(*this, L"LOGOKVImage"),
+                 skin.Folders());
+  languages.ApplyText(L"LabelWeb", ui::FormComponent<ui::TLabel>(*this, L"WebLabel"), false);
   ShowModal();
 }
 

@@ -8,7 +8,8 @@
 
 namespace panel {
 
-class PanelLook;
+class Languages;
+class SkinEngine;
 
 class TAboutForm : public ui::TForm {
  public:
@@ -16,7 +17,7 @@ class TAboutForm : public ui::TForm {
   const wchar_t* ClassName() const override { return L"TAboutForm"; }
 
   // Fills the window from the language and skin in use, then shows it modally.
-  void Open(const PanelLook& look);
+  void Open(const Languages& languages, const SkinEngine& skin);
   // Lets the shell open the web label's text.
   void WebLabelClick(ui::TObject* sender);
 };

@@ -13,10 +13,12 @@
 #include "panel/core/direct_device.h"
 #include "panel/core/os_class.h"
 #include "platform/process.h"
+#include "platform/devices.h"
 #include "platform/session.h"
+#include "platform/sync.h"
+#include "ui/dialogs.h"
 #include "ui/application.h"
 #include "ui/form_loader.h"
-#include "ui/timer.h"
 
 namespace panel {
 namespace {
@@ -25,6 +27,8 @@ constexpr wchar_t kConfigFile[] = L"AudioConfig.cfg";
 constexpr wchar_t kDeviceLibrary[] = L"DLLKV_UsbAudio72xx_x32.dll";
 constexpr size_t kInstallFolderNameChars = 127;
 constexpr WPARAM kSysCommandMinimize = 0xF020;
+// Bit 2 switches the equalizer on, bit 7 the 3D sound.
+constexpr WORD kSoundSwitchRegister = 0x0100;
 
 std::wstring FolderOf(const std::wstring& path) {
   const size_t slash = path.find_last_of(L"\\/");
@@ -37,8 +41,8 @@ TAudioMainForm::TAudioMainForm(ui::TComponent* owner, const std::string& formTex
   RegisterHandlers();
   ui::LoadFormText(*this, formText, "TAudioMainForm.json", {});
   FindComponents();
-
   if (!LoadDeviceLibrary()) return;
+
   timer1_->SetEnabled(false);
   const std::wstring program = platform::ProcessImagePath();
   programFolder_ = FolderOf(program);
@@ -49,31 +53,27 @@ TAudioMainForm::TAudioMainForm(ui::TComponent* owner, const std::string& formTex
   plugins_ = {programFolder_, config_.PluginFolderName, configFile_};
 
   installFolderName_ = config_.InstallFolderName.substr(0, kInstallFolderNameChars);
-  look_.Start(config_, installFolderName_, osClass_);
+  skin_ = std::make_unique<SkinEngine>(*this, config_, static_cast<SkinWindowHooks&>(*this));
+  const UserChoices choices = skin_->Begin();
   SetUpIcons();
   ReadStartupKeys();
-  look_.SetOldVersion(oldVersion_);
 
+  languages_ = std::make_unique<Languages>(*this, config_, static_cast<LanguageWindow&>(*this),
+                                           skin_->ResolutionFolder(), choices.languageName, osClass_);
   BuildMenus();
-  look_.LoadLanguage();
-  ApplyTexts();
-  look_.ShapeWindow(*this);
-  ApplyLook();
-  ApplyTexts();
+  languages_->LoadLanguage(languages_->LanguageName());
+  ApplyLanguageTexts();
+  skin_->ApplyStartRegion();
+  skin_->LoadAndApply(state_);
+  ApplyLanguageTexts();
 
-  device_ = std::make_unique<DeviceActivation>(
-      static_cast<DeviceHost&>(*this), *timer1_, DeviceSettings{configFile_, encButtonMode_, encGpio_});
+  device_ = std::make_unique<DeviceActivation>(static_cast<DeviceHost&>(*this), *timer1_,
+                                               DeviceSettings{configFile_, keys_.encButtonMode, keys_.encGpio});
   device_->StartupActivation();
-
   features_.PrepareEqualizer();
-  if (defaultIni_ == 1) features_.LoadDefaultProfile();
+  if (keys_.defaultIni == 1) features_.LoadDefaultProfile();
   features_.SetSoundDefaults();
-  if (device_->DeviceActive()) {
-    features_.SwitchVirtual71OffAtStart();
-    ResetMicrophoneSwitches();
-    device_->PrepareMicrophone();
-    if (auto setScalar = DeviceSdk().fnDLLKV_SetVirtual7ch1_Scalar) setScalar(v7ch1Scalar_);
-  }
+  if (device_->DeviceActive()) PrepareDeviceAtStart();
   features_.ApplyVirtual71Defaults();
   SetFilterEffectEnable(1);
   deviceNotification_ = RegisterForDeviceNotifications(Handle());
@@ -81,21 +81,15 @@ TAudioMainForm::TAudioMainForm(ui::TComponent* owner, const std::string& formTex
   ReleaseCaptureEndpoint();
   features_.HideTestSoundPicture();
   ShowPage(kEqualizerPage);
-  if (features_.HasLastProfile())
-    features_.LoadLastProfile();
-  else
-    features_.ReadVoiceSettingsFromDevice();
+  if (!features_.LoadLastProfile()) features_.ReadVoiceSettingsFromDevice();
   if (device_->DeviceActive()) {
     features_.ReadSoundFromDeviceMemory();
     device_->ArmEncButton();
-    features_.InitializeLighting();
+    InitializeLighting();
   }
-  activated_ = false;
 }
 
-TAudioMainForm::~TAudioMainForm() {
-  if (hookId_) ui::Application().OnMessage = nullptr;
-}
+TAudioMainForm::~TAudioMainForm() = default;
 
 void TAudioMainForm::RegisterHandlers() {
   RegisterHandler(L"FormCreate", &TAudioMainForm::FormCreate);
@@ -113,6 +107,7 @@ void TAudioMainForm::RegisterHandlers() {
   RegisterHandler(L"TimerTimer", &TAudioMainForm::TimerTimer);
   RegisterHandler(L"Timer1Timer", &TAudioMainForm::Timer1Timer);
   RegisterHandler(L"CTrayIconRestore", &TAudioMainForm::CTrayIconRestore);
+  features_.RegisterHandlers(*this);
 }
 
 void TAudioMainForm::FindComponents() {
@@ -128,7 +123,7 @@ void TAudioMainForm::FindComponents() {
 bool TAudioMainForm::LoadDeviceLibrary() {
   const int result = LoadDeviceSdk(kDeviceLibrary);
   if (result == 0) return true;
-  wchar_t text[96];
+  wchar_t text[64];
   std::swprintf(text, std::size(text), L"***** Open_DLLKV_UsbAudio72xx, ret = %d *****", result);
   ui::Application().MessageBox(text, ui::Application().Title(), MB_OK);
   TraceText(text);
@@ -142,22 +137,32 @@ void TAudioMainForm::RegisterMessages() {
   resumeMessage_ = RegisterWindowMessageW(kAppExitResumeMessage);
 }
 
+// [Simple] Enable is not read: its value changes nothing, and a strict read
+// of it would only keep a configuration without it from starting the panel.
 void TAudioMainForm::ReadStartupKeys() {
-  oldVersion_ = ReadConfigInt(configFile_, L"Version", L"OldVersion") != 0;
-  defaultIni_ = ReadConfigInt(configFile_, L"Version", L"DefaultIni");
-  micMonitor_ = ReadConfigInt(configFile_, L"Mic", L"Monitor");
-  v7ch1Scalar_ = ReadV7ch1Scalar(configFile_);
-  encButtonMode_ = ReadConfigInt(configFile_, L"DefaultSet", L"EncButtonMode");
-  encGpio_ = ReadConfigInt(configFile_, L"DefaultSet", L"EncGpio");
-  exclusive3DV71_ = ReadConfigInt(configFile_, L"DefaultSet", L"3DV7ch1MutuallyExclusive");
+  keys_.oldVersion = ReadConfigInt(configFile_, L"Version", L"OldVersion") != 0;
+  keys_.defaultIni = ReadConfigInt(configFile_, L"Version", L"DefaultIni");
+  keys_.micMonitor = ReadConfigInt(configFile_, L"Mic", L"Monitor");
+  keys_.v7ch1Scalar = ReadV7ch1Scalar(configFile_);
+  keys_.encButtonMode = ReadConfigInt(configFile_, L"DefaultSet", L"EncButtonMode");
+  keys_.encGpio = ReadConfigInt(configFile_, L"DefaultSet", L"EncGpio");
+  keys_.exclusive3DV71 = ReadConfigInt(configFile_, L"DefaultSet", L"3DV7ch1MutuallyExclusive");
+}
+
+// A device active at start begins with virtual 7.1 off, the microphone's
+// switches off and its monitor prepared, and the speakers' scale factor.
+void TAudioMainForm::PrepareDeviceAtStart() {
+  features_.SwitchVirtual71OffAtStart();
+  ResetMicrophoneSwitches();
+  device_->PrepareMicrophone();
+  if (auto setScalar = DeviceSdk().fnDLLKV_SetVirtual7ch1_Scalar) setScalar(keys_.v7ch1Scalar);
 }
 
 void TAudioMainForm::FormCreate(ui::TObject*) {
   ui::Application().OnMessage = [this](MSG& message, bool& handled) {
     if (message.message == WM_LBUTTONDOWN || message.message == WM_MOUSEMOVE || message.message == WM_LBUTTONUP)
-      handled = features_.SliderMouse(message.message, message.pt.x, message.pt.y);
+      handled = features_.SliderMouse(message);
   };
-  hookId_ = 1;
   TraceText(L"FormCreate");
 }
 
@@ -166,13 +171,13 @@ void TAudioMainForm::FormActivate(ui::TObject*) {
   TraceText(L"FormActivate");
   if (activated_) return;
   activated_ = true;
-  if (std::wstring(GetCommandLineW()).find(L"-serviceboot") == std::wstring::npos) return;
+  if (std::wstring_view(GetCommandLineW()).find(L"-serviceboot") == std::wstring_view::npos) return;
   TraceText(L"-serviceboot");
-  PostMessageW(Handle(), WM_SYSCOMMAND, kSysCommandMinimize, 0);
+  PostMessageW(Handle(), ui::WM_SYSCOMMAND, kSysCommandMinimize, 0);
 }
 
 void TAudioMainForm::WndProc(ui::TMessage& message) {
-  if (exitMessage_ != 0 && message.Msg == exitMessage_) SendMessageW(Handle(), WM_CLOSE, 0, 0);
+  if (exitMessage_ != 0 && message.Msg == exitMessage_) Perform(WM_CLOSE, 0, 0);
   if (resumeMessage_ != 0 && message.Msg == resumeMessage_) UncheckPlugins(*modeMenu_);
   if (message.Msg == WM_DEVICECHANGE && device_) DispatchDeviceChange(*device_, message.WParam, message.LParam);
   TForm::WndProc(message);
@@ -185,22 +190,24 @@ void TAudioMainForm::Timer1Timer(ui::TObject*) {
 // The device goes back to neutral while a handle can still be opened: what
 // the panel changed is not left behind in the headset.
 void TAudioMainForm::FormDestroy(ui::TObject*) {
+  ui::Application().OnMessage = nullptr;
   if (destroyed_ || !device_) return;
   destroyed_ = true;
   features_.SaveLastProfile();
   features_.CloseTestSound();
   features_.ResetSoundOnDevice();
   const HANDLE device = OpenHidDevice(device_->ActiveVendorId(), device_->ActiveProductId());
-  if (!device) return;
-  WriteDeviceRegister(device, 0x0100, 0);
-  SetFilterEffectMode(0);
-  SetFilterEffectEnable(1);
-  features_.SwitchVirtual71Off();
-  KVN_AudioSetOnOff(kAudioGroupEnc, kAudioOperationOnOff, 0);
-  KVN_AudioSetOnOff(kAudioGroupVoiceMagic, kAudioOperationOnOff, 0);
-  features_.StopLighting();
-  ClearCommandReport(device);
-  CloseHandle(device);
+  if (device) {
+    WriteDeviceRegister(device, kSoundSwitchRegister, 0);
+    SetFilterEffectMode(0);
+    SetFilterEffectEnable(1);
+    features_.SwitchVirtual71Off();
+    KVN_AudioSetOnOff(kAudioGroupEnc, kAudioOperationOnOff, 0);
+    KVN_AudioSetOnOff(kAudioGroupVoiceMagic, kAudioOperationOnOff, 0);
+    features_.StopLighting();
+    ClearCommandReport(device);
+    CloseHandle(device);
+  }
   if (deviceNotification_) UnregisterDeviceNotification(deviceNotification_);
   device_.reset();
 }

@@ -3,7 +3,8 @@
 // active device) and routes every event: device notifications and Timer1 to
 // the device activation, clicks by the controls' tags to the feature that
 // owns them, the tray icon and its menus to the skin, language and plugin
-// menus. The feature pages join at the steps marked as hooks.
+// menus. The sound pages, the profiles and the lighting join at the steps of
+// FeatureSteps.
 #pragma once
 
 #include <memory>
@@ -12,16 +13,32 @@
 #include "common/package_config.h"
 #include "panel/core/device_activation.h"
 #include "panel/core/device_host.h"
+#include "panel/core/feature_steps.h"
 #include "panel/core/plugin_menu.h"
 #include "panel/look/display_state.h"
-#include "panel/look/panel_look.h"
+#include "panel/look/languages.h"
+#include "panel/look/skin_engine.h"
+#include "platform/devices.h"
 #include "ui/forms.h"
+#include "ui/graphic_controls.h"
 #include "ui/menus.h"
+#include "ui/timer.h"
 #include "ui/tray_icon.h"
 
 namespace panel {
 
-class TAudioMainForm : public ui::TForm, private DeviceHost {
+// [Version], [Mic] and [DefaultSet] keys, read once at start.
+struct StartupKeys {
+  bool oldVersion = false;
+  int defaultIni = 0;
+  int micMonitor = 0;
+  float v7ch1Scalar = 2.0f;
+  int encButtonMode = 0;
+  int encGpio = 0;
+  int exclusive3DV71 = 0;
+};
+
+class TAudioMainForm : public ui::TForm, private DeviceHost, private LanguageWindow, private SkinWindowHooks {
  public:
   // Builds the window from `formText` and starts the panel in its fixed
   // order. When the device library cannot be loaded the window posts itself
@@ -29,7 +46,6 @@ class TAudioMainForm : public ui::TForm, private DeviceHost {
   TAudioMainForm(ui::TComponent* owner, const std::string& formText);
   ~TAudioMainForm() override;
   const wchar_t* ClassName() const override { return L"TAudioMainForm"; }
-  std::wstring WindowClassName() const override { return L"TAudioMainForm"; }
 
   // Event handlers the form file names.
   void FormCreate(ui::TObject* sender);
@@ -49,69 +65,63 @@ class TAudioMainForm : public ui::TForm, private DeviceHost {
   void CTrayIconRestore(ui::TObject* sender);
   void PluginMenuClick(ui::TObject* sender);
   void SkinMenuClick(ui::TObject* sender);
-  void LanguageMenuClick(ui::TObject* sender);
 
-  // The controls of `page`: the page rule over every skinned control and
-  // language label.
-  void ShowPage(int page);
-  // The tab pictures and tab label colours for tab `tab`.
+  // The page rule for `page` over every skinned control and language label.
+  void ShowPage(int page) override;
+  // The tab pictures for tab number `tab` (1, 3, 4, 5, 204, 205, 206; tab 2,
+  // the 3D page's, is never drawn as selected).
   void SelectTab(int tab);
   // The last image, or label, of the component list with that tag.
   ui::TImage* FindImageByTag(int tag) const;
   ui::TLabel* FindLabelByTag(int tag) const;
 
   const DisplayState& State() const { return state_; }
-  const PackageConfig& Config() const { return config_; }
   // nullptr when the device library could not be loaded.
   const DeviceActivation* Device() const { return device_.get(); }
-  int PluginCount() const { return pluginCount_; }
 
  protected:
   void WndProc(ui::TMessage& message) override;
 
  private:
-  // Construction, in its order (main_form.cpp).
+  // Construction (main_form.cpp).
+  void RegisterHandlers();
+  void FindComponents();
   bool LoadDeviceLibrary();
   void RegisterMessages();
   void ReadStartupKeys();
-  void SetUpIcons();
+  void PrepareDeviceAtStart();
+  void SetUpIcons();  // main_form_tray.cpp
   void BuildMenus();
 
-  // The feature pages' steps, in the window's construction and destruction.
-  // Each is where a sound or lighting page joins; the ones whose page is not
-  // built yet do nothing.
-  void PrepareEqualizerAtStart();
-  void LoadDefaultProfileAtStart();
-  void ApplyVirtual71FromDefaultProfile();
-  void LoadLastProfileAtStart();
-  void ReadDeviceSettingsAtStart();
-  void SaveLastProfile();
-  void CloseTestSound();
-  void ResetSoundOnDevice();
-  void SwitchVirtual71Off();
-  void StopLighting();
-  void SendNeutralAudioCommands();
-
-  // Mouse routing (main_form_mouse.cpp).
+  // Mouse (main_form_mouse.cpp).
   bool NeedsActiveDevice(int tag) const;
   void WarnNoDevice();
-  void PressButtonPicture(int tag);
-  void ReleaseButtonPicture(int tag);
+  void ShowButtonPicture(int tag, bool down);
   void SwitchPage(int tag);
-  void ToggleLedButton(bool pressed);
+  void WriteLedButton(bool pressed);
+  bool LedDialogOpen() const;
+  void ShowAboutWindow();
 
-  // Skin and language on the window (main_form_look.cpp).
-  void ApplyLook();
-  void ApplyTexts();
+  // The skin and the language on the window (main_form_look.cpp).
+  void ShowSkinEntry(const wchar_t* section, const std::wstring& key, const wchar_t* control);
+  void ShowTabs(int page);
+  void ColorLabel(ui::TLabel& label, bool down);
+  void ApplyLanguageTexts() override;
 
   // DeviceHost.
   void ShowDeviceState(bool active) override;
-  void ShowPageControls() override;
+  void ShowPageControls() override { ShowPage(state_.page); }
   bool LedSwitchOn() const override { return state_.ledOn; }
+  // LanguageWindow.
+  const DisplayState& Display() const override { return state_; }
+  void SaveUserChoices(const std::wstring& languageName) override;
+  // SkinWindowHooks.
+  void RefreshFeatureDisplays() override { features_.RefreshDisplays(); }
 
   PackageConfig config_;
   std::wstring programFolder_;
   std::wstring configFile_;
+  std::wstring perUserConfig_;
   UINT exitMessage_ = 0;
   UINT effectExitMessage_ = 0;
   UINT resumeMessage_ = 0;
@@ -120,21 +130,22 @@ class TAudioMainForm : public ui::TForm, private DeviceHost {
   bool destroyed_ = false;
   std::wstring installFolderName_;
   DisplayState state_;
-  PanelLook look_;
+  FeatureSteps features_;
+  std::unique_ptr<SkinEngine> skin_;
+  std::unique_ptr<Languages> languages_;
   std::unique_ptr<DeviceActivation> device_;
   HDEVNOTIFY deviceNotification_ = nullptr;
   PluginPlaces plugins_;
   int pluginCount_ = 0;
-  int hookId_ = 0;
 
-  // [Version], [Mic] and [DefaultSet] keys read at start.
-  bool oldVersion_ = false;
-  int defaultIni_ = 0;
-  int micMonitor_ = 0;
-  float v7ch1Scalar_ = 2.0f;
-  int encButtonMode_ = 0;
-  int encGpio_ = 0;
-  int exclusive3DV71_ = 0;
+  ui::TTimer* timer_ = nullptr;
+  ui::TTimer* timer1_ = nullptr;
+  ui::TTrayIcon* trayIcon_ = nullptr;
+  ui::TMenuItem* languageMenu_ = nullptr;
+  ui::TMenuItem* skinMenu_ = nullptr;
+  ui::TMenuItem* modeMenu_ = nullptr;
+
+  StartupKeys keys_;
 };
 
 }  // namespace panel

@@ -3,28 +3,42 @@
 // to the feature that owns it.
 #include <array>
 
-#include "common/trace.h"
 #include "panel/core/about_form.h"
 #include "panel/core/direct_device.h"
 #include "panel/core/main_form.h"
 #include "panel/core/page_tabs.h"
+#include "platform/devices.h"
 #include "platform/session.h"
+#include "platform/sync.h"
+#include "ui/dialogs.h"
 #include "ui/application.h"
-#include "ui/graphic_controls.h"
 
 namespace panel {
 namespace {
 
-// The buttons whose Down picture shows while the mouse is held on them; the
-// action follows on release.
-constexpr std::array<const wchar_t*, 7> kPushButtons = {
-    L"CloseImage", L"MinimizeImage", L"Menu1Image", L"Menu2Image", L"Menu3Image", L"EQResetImage", L"D3ResetImage",
+// The buttons whose Down picture shows while the mouse is held on them, by
+// tag; the action follows on release.
+struct PushButton {
+  const wchar_t* section;
+  const wchar_t* control;
 };
+constexpr std::array<PushButton, 7> kPushButtons = {{
+    {L"Main", L"CloseImage"},
+    {L"Main", L"MinimizeImage"},
+    {L"Main", L"Menu1Image"},
+    {L"Main", L"Menu2Image"},
+    {L"Main", L"Menu3Image"},
+    {L"EQ", L"EQResetImage"},
+    {L"3D", L"D3ResetImage"},
+}};
+constexpr int kSaveTag = 2;
+constexpr int kLoadTag = 3;
 constexpr int kAboutTag = 4;
 constexpr int kSynchronizationTag = 28;
 constexpr int kLedButtonTag = 51;
 constexpr int kFirstSpeakerTag = 39;
 constexpr int kLastSpeakerTag = 46;
+constexpr WPARAM kSysCommandDragMove = 0xF012;
 
 int TagOf(ui::TObject* sender) {
   auto* component = dynamic_cast<ui::TComponent*>(sender);
@@ -33,25 +47,14 @@ int TagOf(ui::TObject* sender) {
 
 bool IsPushButton(int tag) { return tag >= 0 && tag < static_cast<int>(kPushButtons.size()); }
 
-// GPIO pin 0 high while the LED push button is held, every pin low after.
-void WriteLedButtonPins(WORD vendorId, WORD productId, bool pressed) {
-  const HANDLE device = OpenHidDevice(vendorId, productId);
-  if (!device) return;
-  BYTE levels[kGpioPinCount] = {};
-  levels[0] = pressed ? 1 : 0;
-  WriteGpioPins(device, levels);
-  ClearCommandReport(device);
-  CloseHandle(device);
-}
-
 }  // namespace
 
 ui::TImage* TAudioMainForm::FindImageByTag(int tag) const { return ui::FindLastByTag<ui::TImage>(*this, tag); }
 ui::TLabel* TAudioMainForm::FindLabelByTag(int tag) const { return ui::FindLastByTag<ui::TLabel>(*this, tag); }
 
-// The tags that act without a device: the frame's buttons, the 3D link
-// modes, the hidden synchronisation button and the two sliders whose
-// handlers test the device themselves.
+// Without a device only the frame's buttons act, and the controls that test
+// the device themselves: the 3D link modes, the hidden synchronisation
+// button, the first equalizer slider and the virtual 7.1 turns.
 bool TAudioMainForm::NeedsActiveDevice(int tag) const {
   switch (tag) {
     case 14:
@@ -67,63 +70,58 @@ bool TAudioMainForm::NeedsActiveDevice(int tag) const {
 }
 
 void TAudioMainForm::WarnNoDevice() {
-  ui::Application().MessageBox(look_.Text(L"LabelWarning").text, config_.InstallAppTitle, MB_OK | MB_ICONWARNING);
+  ui::Application().MessageBox(languages_->Texts().Text(L"LabelWarning").text, config_.InstallAppTitle,
+                               MB_OK | MB_ICONWARNING);
 }
 
 void TAudioMainForm::FormMouseDown(ui::TObject*, ui::TMouseButton button, ui::TShiftState, int, int) {
-  if (button != ui::TMouseButton::mbLeft || ledDialogOpen_()) return;
+  if (button != ui::TMouseButton::mbLeft || LedDialogOpen()) return;
   ReleaseCapture();
-  SendMessageW(Handle(), WM_SYSCOMMAND, kSysCommandDragMove, 0);
+  Perform(ui::WM_SYSCOMMAND, kSysCommandDragMove, 0);
   ui::Application().ProcessMessages();
 }
 
 void TAudioMainForm::OnImageMouseDown(ui::TObject* sender, ui::TMouseButton, ui::TShiftState, int, int) {
   const int tag = TagOf(sender);
-  if (NeedsActiveDevice(tag) && !state_.deviceActive) {
-    if (tag != kAboutTag) {
-      WarnNoDevice();
-      return;
-    }
+  // The About button without a device does nothing, and says nothing.
+  if (NeedsActiveDevice(tag) && !state_.deviceActive && tag != kAboutTag) {
+    WarnNoDevice();
+    return;
   }
   if (IsPushButton(tag)) {
-    PressButtonPicture(tag);
-    return;
-  }
-  if (tag == kSynchronizationTag) return;
-  if (tag == kLedButtonTag) {
-    ToggleLedButton(true);
-    return;
-  }
-  if (const PageTab* tab = FindPageTab(tag); tab && tag != 24) {
+    ShowButtonPicture(tag, true);
+  } else if (tag == kSynchronizationTag) {
+    // shown hidden, and without an action: DeviceSync stays as it is
+  } else if (tag == kLedButtonTag) {
+    state_.ledOn = !state_.ledOn;
+    WriteLedButton(true);
+  } else if (const PageTab* tab = FindPageTab(tag)) {
     SelectTab(tab->tab);
     SwitchPage(tag);
-    return;
+  } else {
+    features_.MouseDown(tag);
   }
-  features_.MouseDown(tag);
 }
 
 void TAudioMainForm::OnImageMouseUp(ui::TObject* sender, ui::TMouseButton, ui::TShiftState, int, int) {
   const int tag = TagOf(sender);
   if (IsPushButton(tag)) {
-    ReleaseButtonPicture(tag);
-    if (tag == 2) features_.OpenProfileSaveDialog();
-    if (tag == 3) features_.OpenProfileLoadDialog();
+    ShowButtonPicture(tag, false);
+    if (tag == kSaveTag) features_.OpenProfileSaveDialog();
+    if (tag == kLoadTag) features_.OpenProfileLoadDialog();
     if (tag == kAboutTag && state_.deviceActive) ShowAboutWindow();
-    return;
+  } else if (tag >= kFirstSpeakerTag && tag <= kLastSpeakerTag) {
+    timer_->SetEnabled(true);
+  } else if (tag == kLedButtonTag) {
+    state_.ledOn = !state_.ledOn;
+    WriteLedButton(false);
+  } else if (FindPageTab(tag)) {
+    // A tab whose page did not come (the LED settings in their dialog)
+    // gives the selection back to the page shown.
+    ShowTabs(state_.page);
+  } else {
+    features_.MouseUp(tag);
   }
-  if (tag >= kFirstSpeakerTag && tag <= kLastSpeakerTag) {
-    FindComponentAs<ui::TTimer>(L"Timer")->SetEnabled(true);
-    return;
-  }
-  if (tag == kLedButtonTag) {
-    ToggleLedButton(false);
-    return;
-  }
-  if (const PageTab* tab = FindPageTab(tag); tab && tab->tab > 200) {
-    look_.ShowTabPicture(*this, tab->page, state_);
-    return;
-  }
-  features_.MouseUp(tag);
 }
 
 // A label acts as the picture with its tag.
@@ -148,7 +146,7 @@ void TAudioMainForm::SwitchPage(int tag) {
     WarnNoDevice();
     return;
   }
-  if (!tab->needsLedPageMode || look_.LedSettingsArePage()) state_.page = tab->page;
+  if (!tab->needsLedPageMode || skin_->Numbers().ledPageMode == 1) state_.page = tab->page;
   if (tab->capture == CaptureOnPage::Start)
     features_.StartMicrophoneCapture();
   else
@@ -156,31 +154,45 @@ void TAudioMainForm::SwitchPage(int tag) {
   if (tab->refresh == PageRefresh::VoiceMagic) RefreshVoiceMagic();
   if (tab->refresh == PageRefresh::NoiseCancellation) RefreshNoiseCancellation();
   ui::Application().ProcessMessages();
+  // The tabs follow the page, however it was chosen.
+  ShowTabs(state_.page);
   ShowPage(state_.page);
-  look_.ColorPageLabels(*this, state_, tag);
+  ApplyLanguageTexts();
 }
 
 void TAudioMainForm::SelectTab(int tab) {
-  const int page = PageOfTab(tab);
-  if (page == 0) return;
-  look_.ShowTabPictures(*this, page == k3DPage ? kEveryPage : page);
+  if (const int page = PageOfTab(tab)) ShowTabs(page);
 }
 
-void TAudioMainForm::PressButtonPicture(int tag) {
-  look_.ShowImageEntry(*this, std::wstring(kPushButtons[tag]) + L"Down");
-  if (tag >= 2)
-    if (ui::TLabel* label = FindLabelByTag(tag)) look_.ColorLabel(*label, true);
+void TAudioMainForm::ShowButtonPicture(int tag, bool down) {
+  const PushButton& button = kPushButtons[tag];
+  ShowSkinEntry(button.section, std::wstring(button.control) + (down ? L"Down" : L"Up"), button.control);
+  if (tag >= kSaveTag)
+    if (ui::TLabel* label = FindLabelByTag(tag)) ColorLabel(*label, down);
 }
 
-void TAudioMainForm::ReleaseButtonPicture(int tag) {
-  look_.ShowImageEntry(*this, std::wstring(kPushButtons[tag]) + L"Up");
-  if (tag >= 2)
-    if (ui::TLabel* label = FindLabelByTag(tag)) look_.ColorLabel(*label, false);
+// GPIO pin 0 high while the LED push button is held, every pin low after,
+// each time on a handle of its own.
+void TAudioMainForm::WriteLedButton(bool pressed) {
+  const HANDLE device = OpenHidDevice(device_->ActiveVendorId(), device_->ActiveProductId());
+  if (!device) return;
+  BYTE levels[kGpioPinCount] = {};
+  levels[0] = pressed ? 1 : 0;
+  WriteGpioPins(device, levels);
+  ClearCommandReport(device);
+  CloseHandle(device);
 }
 
-void TAudioMainForm::ToggleLedButton(bool pressed) {
-  state_.ledOn = !state_.ledOn;
-  if (device_) WriteLedButtonPins(device_->ActiveVendorId(), device_->ActiveProductId(), pressed);
+// The LED dialog, while it is open, keeps the window where it is.
+bool TAudioMainForm::LedDialogOpen() const {
+  for (ui::TForm* form : ui::Application().Forms())
+    if (std::wstring_view(form->ClassName()) == L"TLEDForm" && form->Visible()) return true;
+  return false;
+}
+
+void TAudioMainForm::ShowAboutWindow() {
+  for (ui::TForm* form : ui::Application().Forms())
+    if (auto* about = dynamic_cast<TAboutForm*>(form)) about->Open(*languages_, *skin_);
 }
 
 void TAudioMainForm::TimerTimer(ui::TObject*) {

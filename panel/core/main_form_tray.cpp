@@ -1,14 +1,15 @@
 // The main window in the notification area: its icon, the popup menu with
 // the Language, Skin, Plugin and Close items, and the plugins it starts.
-#include "common/app_messages.h"
 #include "common/config_reads.h"
+#include "common/folder_tree.h"
 #include "common/trace.h"
 #include "panel/core/main_form.h"
 #include "platform/files.h"
 #include "platform/session.h"
 #include "ui/application.h"
+#include "ui/dialogs.h"
 #include "ui/image_list.h"
-#include "ui/list_boxes.h"
+#include "ui/sysutils.h"
 
 namespace panel {
 
@@ -21,10 +22,7 @@ void TAudioMainForm::SetUpIcons() {
       ui::Application().Icon()->LoadFromFile(icon);
       ui::TPicture trayPicture;
       trayPicture.LoadFromFile(icon);
-      if (auto* images = trayIcon_->Icons()) {
-        images->Add(trayPicture);
-        trayIcon_->SetIconIndex(1);
-      }
+      if (ui::TImageList* images = trayIcon_->Icons()) trayIcon_->SetIconIndex(images->Add(trayPicture));
     } catch (const ui::Exception&) {
       TraceFailure(L"Load Install Icon FAIL!");
     }
@@ -34,13 +32,10 @@ void TAudioMainForm::SetUpIcons() {
 }
 
 void TAudioMainForm::BuildMenus() {
-  look_.BuildLanguageMenu(*languageMenu_, [this](ui::TObject* item) { LanguageMenuClick(item); });
-  look_.BuildSkinMenu(*skinMenu_, [this](ui::TObject* item) { SkinMenuClick(item); });
-  auto& folders = *dynamic_cast<ui::TDirectoryListBox*>(FindComponent(L"DirectoryListBox"));
-  std::vector<std::wstring> listed;
-  if (folders.SetDirectory(programFolder_ + config_.PluginFolderName))
-    for (int i = 0; i < folders.Count(); ++i) listed.push_back(folders.GetItemPath(i));
-  pluginCount_ = BuildPluginMenu(*modeMenu_, listed, plugins_, [this](ui::TObject* item) { PluginMenuClick(item); });
+  languages_->BuildLanguageMenu();
+  skin_->BuildMenu(*skinMenu_, [this](ui::TObject* item) { SkinMenuClick(item); });
+  pluginCount_ = BuildPluginMenu(*modeMenu_, SubfolderNames(PluginFolder(plugins_)), plugins_,
+                                 [this](ui::TObject* item) { PluginMenuClick(item); });
   modeMenu_->SetVisible(pluginCount_ != 0);
 }
 
@@ -51,12 +46,10 @@ void TAudioMainForm::PluginMenuClick(ui::TObject* sender) {
   SetVisible(false);
 }
 
-// A double click on the tray icon shows the window, unless a plugin runs.
+// A double click on the tray icon shows the window (the tray icon has done
+// that already), unless a plugin runs.
 void TAudioMainForm::CTrayIconRestore(ui::TObject*) {
-  if (AnyPluginChecked(*modeMenu_))
-    trayIcon_->HideApplication();
-  else
-    SetVisible(true);
+  if (AnyPluginChecked(*modeMenu_)) trayIcon_->HideApplication();
 }
 
 void TAudioMainForm::CloseMenuClick(ui::TObject*) {
@@ -65,24 +58,12 @@ void TAudioMainForm::CloseMenuClick(ui::TObject*) {
   Close();
 }
 
+// A skin that cannot be loaded is reported; the window keeps what it shows.
 void TAudioMainForm::SkinMenuClick(ui::TObject* sender) {
   auto* item = dynamic_cast<ui::TMenuItem*>(sender);
   if (!item) return;
-  look_.SwitchSkin(*item);
-  ApplyLook();
-  ApplyTexts();
-  features_.RefreshDisplays();
-  ShowPage(state_.page);
-  look_.SaveUserChoices();
-}
-
-void TAudioMainForm::LanguageMenuClick(ui::TObject* sender) {
-  auto* item = dynamic_cast<ui::TMenuItem*>(sender);
-  if (!item) return;
-  look_.SwitchLanguage(*item);
-  ApplyTexts();
-  ShowPage(state_.page);
-  look_.SaveUserChoices();
+  const std::wstring error = skin_->SkinMenuClick(*item, state_, languages_->LanguageName());
+  if (!error.empty()) ui::Application().MessageBox(error, config_.InstallAppTitle, MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace panel

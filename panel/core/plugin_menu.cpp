@@ -30,14 +30,15 @@ void StartThroughShell(const std::wstring& program) {
 
 }  // namespace
 
-int BuildPluginMenu(ui::TMenuItem& modeMenu, const std::vector<std::wstring>& listedPaths,
+std::wstring PluginFolder(const PluginPlaces& places) {
+  return places.programFolder + places.pluginFolderName + L"\\";
+}
+
+int BuildPluginMenu(ui::TMenuItem& modeMenu, const std::vector<std::wstring>& subfolderNames,
                     const PluginPlaces& places, ui::TNotifyEvent onClick) {
-  const std::wstring marker = places.pluginFolderName + L"\\";
   int count = 0;
-  for (const std::wstring& path : listedPaths) {
-    const size_t at = path.find(marker);
-    if (at == std::wstring::npos) continue;
-    const std::wstring name = path.substr(at + marker.size(), kPluginNameChars);
+  for (const std::wstring& subfolder : subfolderNames) {
+    const std::wstring name = subfolder.substr(0, kPluginNameChars);
     if (ReadConfigInt(places.configFile, L"Application", name.c_str()) == 0) continue;
     auto* item = new ui::TMenuItem(modeMenu.Owner());
     item->SetCaption(name);
@@ -52,7 +53,7 @@ int BuildPluginMenu(ui::TMenuItem& modeMenu, const std::vector<std::wstring>& li
 
 std::wstring PluginProgramPath(const PluginPlaces& places, const std::wstring& caption) {
   const std::wstring name = ui::StripAccelerators(caption);
-  return places.programFolder + places.pluginFolderName + L"\\" + name + L"\\" + name + L".exe";
+  return PluginFolder(places) + name + L"\\" + name + L".exe";
 }
 
 void StartPlugin(ui::TMenuItem& item, const PluginPlaces& places) {

@@ -18,13 +18,14 @@ struct PluginPlaces {
   std::wstring configFile;        // the package configuration, for [Application]
 };
 
-// Fills `modeMenu` from the paths the directory list box gives for the
-// plugin folder (the folder, its parents and its subfolders, in that list's
-// order): a path holding PluginFolderName + "\" names the plugin behind that
-// text (at most 31 characters), listed when [Application] gives it a non-zero
-// number. Every item is a self-checking radio item clicking `onClick`.
-// Returns the number of items.
-int BuildPluginMenu(ui::TMenuItem& modeMenu, const std::vector<std::wstring>& listedPaths,
+// <program folder><PluginFolderName>\: a plugin is a subfolder of it.
+std::wstring PluginFolder(const PluginPlaces& places);
+
+// Fills `modeMenu` from the plugin folder's subfolder names, in their
+// alphabetical order: each name (at most 31 characters) that [Application]
+// gives a non-zero number. Every item is a self-checking radio item
+// clicking `onClick`. Returns the number of items.
+int BuildPluginMenu(ui::TMenuItem& modeMenu, const std::vector<std::wstring>& subfolderNames,
                     const PluginPlaces& places, ui::TNotifyEvent onClick);
 
 // The program of the plugin whose menu caption is `caption`:
