@@ -37,4 +37,12 @@ void LoadForm(TForm& form, const std::filesystem::path& file);
 void LoadFormText(TForm& form, std::string_view text, const std::string& fileName,
                   const std::filesystem::path& pictureFolder);
 
+// The component `name` of a loaded form, of the kind its class needs;
+// raises EFormError when the form file has none of that name and kind.
+template <class T>
+T& FormComponent(const TForm& form, std::wstring_view name) {
+  if (auto* component = dynamic_cast<T*>(form.FindComponent(name))) return *component;
+  throw EFormError(std::wstring(form.ClassName()) + L" has no " + std::wstring(name));
+}
+
 }  // namespace ui

@@ -1,12 +1,10 @@
 #include "panel/core/app_entry.h"
 
-#include "base/clock.h"
 #include "common/app_messages.h"
 #include "common/service_control.h"
 #include "common/trace.h"
 #include "panel/core/single_instance.h"
 #include "platform/debug_output.h"
-#include "platform/sync.h"
 #include "ui/application.h"
 #include "ui/sysutils.h"
 
@@ -63,7 +61,8 @@ StartRequest ScanStartSwitches(const std::vector<std::wstring>& params) {
   return StartRequest::Relay;
 }
 
-int RunPanelEntry(const std::vector<std::wstring>& params) {
+int RunPanelEntry(const std::vector<std::wstring>& params, const ProgramRunner& runProgram,
+                  const std::function<void(ui::TApplication&)>& createForms) {
   TraceParams(params);
   switch (ScanStartSwitches(params)) {
     case StartRequest::BootRelay:
@@ -75,18 +74,11 @@ int RunPanelEntry(const std::vector<std::wstring>& params) {
     case StartRequest::Panel:
       break;
   }
-  base::ScaledClock clock(platform::MachineTimeScale());
-  ui::TApplication application(clock);
-  try {
-    EndOnExitMessage(application);  // before the window exists, so no request is missed
-    application.Initialize();
+  runProgram([&createForms](ui::TApplication& application) {
+    EndOnExitMessage(application);  // before any message is handled, so no request is missed
     KeepSingleInstance(application);
-    application.Run();
-  } catch (const ui::Exception& error) {
-    application.ShowException(error);
-  } catch (...) {
-    application.ShowException(ui::Exception(L""));
-  }
+    createForms(application);
+  });
   return 0;
 }
 

@@ -4,8 +4,11 @@
 // such a start runs the panel, once per logon session.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "ui/application.h"
 
 namespace panel {
 
@@ -20,7 +23,15 @@ enum class StartRequest {
 // case-sensitively.
 StartRequest ScanStartSwitches(const std::vector<std::wstring>& params);
 
-// The whole entry; `params` as ui::ParamStrings gives them. Always 0.
-int RunPanelEntry(const std::vector<std::wstring>& params);
+// Runs a windowed program: initialises the application, calls `prepare`
+// with it, runs the message loop; reports an exception that escapes as the
+// application does. ui::qt::RunQtProgram in the program.
+using ProgramRunner = std::function<int(const std::function<void(ui::TApplication&)>& prepare)>;
+
+// The whole entry; `params` as ui::ParamStrings gives them. In panel mode
+// `runProgram` runs the panel: the single-instance test, then `createForms`.
+// Always 0.
+int RunPanelEntry(const std::vector<std::wstring>& params, const ProgramRunner& runProgram,
+                  const std::function<void(ui::TApplication&)>& createForms);
 
 }  // namespace panel

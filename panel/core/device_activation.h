@@ -44,6 +44,10 @@ class DeviceActivation {
   // With noise cancellation available and EncButtonMode 1: the ENC pin an
   // input, and the button scan handing its reports to OnHidButtonData.
   void ArmEncButton();
+  // Until it has once been done: the device's capture endpoint looked up
+  // and the microphone monitor prepared (the window's construction does it
+  // too, beside each activation).
+  void PrepareMicrophone();
 
   bool DeviceActive() const { return deviceActive_; }
   // Feature changes are written to the chip.
@@ -61,7 +65,6 @@ class DeviceActivation {
   // DLLKV_AudioCommand switching ENC off, tried up to `probes` times.
   // Without a HID handle Timer1 runs and the inactive state is shown.
   bool DeviceReady(int probes);
-  void PrepareMicrophone();
   void ShowState(bool active);
   void ReapplyDeviceSettings(Reapply form);
   void ApplyLedSwitch();

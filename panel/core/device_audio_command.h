@@ -8,6 +8,7 @@
 namespace panel {
 
 inline constexpr BYTE kAudioGroupEnc = 4;
+inline constexpr BYTE kAudioGroupVoiceMagic = 7;
 inline constexpr BYTE kAudioOperationOnOff = 0;
 
 // DLLKV_AudioCommand with `value` as a 32-bit number at byte 2: the SDK's

@@ -2,6 +2,8 @@
 // twice, as the effect and the sound-effect application, under the names the
 // configuration gives). A small window titled after its program file; it
 // closes when asked, and when the panel broadcasts "WM_AUDIO_EFFECT_EXIT".
+// Closed by its user, it reports its end with "WM_APP_EXIT_RESUME", so that
+// the panel clears its Plugin menu and can be shown again.
 #include "common/app_messages.h"
 #include "common/trace.h"
 #include "platform/session.h"
@@ -18,6 +20,9 @@ class TEffectForm : public ui::TForm {
     ui::LoadFormResource(*this, 1, "TEffectForm.json");
     SetCaption(ui::Application().Title());
     exitMessage_ = RegisterWindowMessageW(kEffectExitMessage);
+    OnClose = [this](ui::TObject*, ui::TCloseAction&) {
+      if (!askedToExit_) ReportEnd();
+    };
   }
   const wchar_t* ClassName() const override { return L"TEffectForm"; }
   void CloseBitBtnClick(ui::TObject*) { Close(); }
@@ -26,6 +31,7 @@ class TEffectForm : public ui::TForm {
   void WndProc(ui::TMessage& message) override {
     if (exitMessage_ != 0 && message.Msg == exitMessage_) {
       TraceInfo(L"kveffects: WM_AUDIO_EFFECT_EXIT");
+      askedToExit_ = true;
       Close();
       return;
     }
@@ -33,7 +39,14 @@ class TEffectForm : public ui::TForm {
   }
 
  private:
+  static void ReportEnd() {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(HWND_BROADCAST, RegisterWindowMessageW(kAppExitResumeMessage), 0, 0, SMTO_NORMAL, 1000,
+                        &ignored);
+  }
+
   UINT exitMessage_ = 0;
+  bool askedToExit_ = false;
 };
 
 }  // namespace

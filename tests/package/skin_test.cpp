@@ -116,7 +116,8 @@ TEST_P(SkinTest, ThePanelLoadsEveryKey) {
   const panel::SkinNumbers& n = skin.numbers;
   EXPECT_EQ(n.eqSlider.top, Numbers(L"EQ", L"EQSlider", 2)[0]);
   EXPECT_EQ(n.virtualRadius, Numbers(L"Virtual7ch1", L"VirtualCenter", 3)[2]);
-  EXPECT_EQ(n.ledPageMode, 2);
+  EXPECT_EQ(n.ledPageMode, GetParam().skin == std::string("Ember") ? 1 : 2)
+      << "Ember has the LED page, Graphite the LED dialog";
   for (const panel::SwatchGeometry& swatch : n.swatches) EXPECT_TRUE(swatch.given && swatch.width > 0);
 }
 

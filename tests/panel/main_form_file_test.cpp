@@ -259,8 +259,9 @@ TEST_F(MainFormTest, EverySkinKeyDrivesAnImageOfTheWindow) {
   }
   // Each image either shows a skin entry or is named by a feature.
   for (int i = 0; i < form->ComponentCount(); ++i) {
-    if (auto* image = dynamic_cast<TImage*>(form->Components(i)); image && !driven.count(image->Name()))
+    if (auto* image = dynamic_cast<TImage*>(form->Components(i)); image && !driven.count(image->Name())) {
       EXPECT_TRUE(image->Name() == L"SyncImage" || image->Name() == L"BeeImage") << base::WideToUtf8(image->Name());
+    }
   }
 }
 

@@ -30,7 +30,7 @@ QString Numbers(std::initializer_list<int> values, double scale) {
 }
 
 // Number keys written at the end of their section.
-QStringList SpecialKeys(const QString& section, double scale) {
+QStringList SpecialKeys(const QString& section, const Theme& theme, double scale) {
   const SkinNumbers& n = BaseNumbers();
   if (section == "Main") return {"BevelLine=0", "BevelLine2=0"};
   if (section == "EQ") return {"EQSlider=" + Numbers({n.eqSliderTop, n.eqSliderTravel}, scale)};
@@ -43,10 +43,8 @@ QStringList SpecialKeys(const QString& section, double scale) {
   }
   if (section == "ENC") return {"ENCSlider=" + Numbers({n.encSliderTop, n.encSliderTravel}, scale)};
   if (section == "LED") {
-    // The LED dialog (2), not a page: the panel reads the swatches' geometry
-    // from the skin's top folder at every screen size, so swatches placed on
-    // a page drawn at three scales would sit right at one of them only.
-    QStringList keys = {"LEDPageMode=2", QString("LEDFastRightSide=%1").arg(n.ledFastRightSide)};
+    QStringList keys = {QString("LEDPageMode=%1").arg(theme.ledPage ? 1 : 2),
+                        QString("LEDFastRightSide=%1").arg(n.ledFastRightSide)};
     for (const auto& s : n.swatches) {
       keys << s.key + "=" + Numbers({s.rect.x(), s.rect.y(), s.rect.width(), s.rect.height()}, scale) + "," +
                   QString::number(s.shape);
@@ -58,11 +56,11 @@ QStringList SpecialKeys(const QString& section, double scale) {
 
 }  // namespace
 
-QByteArray SkinSettingText(double scale) {
+QByteArray SkinSettingText(const Theme& theme, double scale) {
   QStringList lines = {"; Skin description: picture, left, top, width, height, page", ""};
   QString section;
   auto closeSection = [&] {
-    if (!section.isEmpty()) lines << SpecialKeys(section, scale) << "";
+    if (!section.isEmpty()) lines << SpecialKeys(section, theme, scale) << "";
   };
   for (const Element& e : SkinElements()) {
     if (e.section != section) {
@@ -108,6 +106,6 @@ bool WriteSkin(const Theme& theme, double scale, const QString& dir, QString* er
   };
   const auto bands = RoundedRectBands(Scaled(kBaseWidth, scale), Scaled(kBaseHeight, scale),
                                       Scaled(kWindowCornerRadius, scale));
-  return writeFile("SkinSetting.ini", SkinSettingText(scale)) &&
+  return writeFile("SkinSetting.ini", SkinSettingText(theme, scale)) &&
          writeFile("MainForm_Frame.rgn", EncodeRegionData(bands));
 }

@@ -17,8 +17,8 @@ const std::vector<Resolution>& Resolutions();
 
 int Scaled(int value, double scale);
 
-// The text of SkinSetting.ini at `scale` (ANSI, CR LF).
-QByteArray SkinSettingText(double scale);
+// The text of a skin's SkinSetting.ini at `scale` (ANSI, CR LF).
+QByteArray SkinSettingText(const Theme& theme, double scale);
 
 // Writes the skin into `dir` (created); false with `error` on a write failure.
 bool WriteSkin(const Theme& theme, double scale, const QString& dir, QString* error);

@@ -17,6 +17,8 @@ int RunQtProgram(const std::function<void(TApplication&)>& createForms) {
     application.Run();
   } catch (const Exception& error) {
     application.ShowException(error);
+  } catch (...) {
+    application.ShowException(Exception(L""));
   }
   return 0;
 }

@@ -2,7 +2,7 @@
 // clock, drawn with Qt. `createForms` makes the program's forms (the first
 // becomes the main form); the message loop then runs until the main form
 // closes. An exception of the component library is shown the way the
-// application shows one. Returns the program's exit code, 0.
+// application shows one; any other as one with an empty message. Returns the program's exit code, 0.
 #pragma once
 
 #include <functional>

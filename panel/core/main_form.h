@@ -1,0 +1,151 @@
+// TAudioMainForm: the control panel's window. It owns the panel's state (the
+// package configuration, the skin and the language in use, the page, the
+// active device) and routes every event: device notifications and Timer1 to
+// the device activation, clicks by the controls' tags to the feature that
+// owns them, the tray icon and its menus to the skin, language and plugin
+// menus. The sound pages, the profiles and the lighting join at the steps of
+// FeatureSteps.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "common/package_config.h"
+#include "panel/core/device_activation.h"
+#include "panel/core/device_host.h"
+#include "panel/core/feature_steps.h"
+#include "panel/core/plugin_menu.h"
+#include "panel/look/display_state.h"
+#include "panel/look/languages.h"
+#include "panel/look/skin_engine.h"
+#include "platform/devices.h"
+#include "ui/forms.h"
+#include "ui/graphic_controls.h"
+#include "ui/menus.h"
+#include "ui/timer.h"
+#include "ui/tray_icon.h"
+
+namespace panel {
+
+// [Version], [Mic] and [DefaultSet] keys, read once at start.
+struct StartupKeys {
+  bool oldVersion = false;
+  int defaultIni = 0;
+  int micMonitor = 0;
+  float v7ch1Scalar = 2.0f;
+  int encButtonMode = 0;
+  int encGpio = 0;
+  int exclusive3DV71 = 0;
+};
+
+class TAudioMainForm : public ui::TForm, private DeviceHost, private LanguageWindow, private SkinWindowHooks {
+ public:
+  // Builds the window from `formText` and starts the panel in its fixed
+  // order. When the device library cannot be loaded the window posts itself
+  // the quit message and does nothing more.
+  TAudioMainForm(ui::TComponent* owner, const std::string& formText);
+  ~TAudioMainForm() override;
+  const wchar_t* ClassName() const override { return L"TAudioMainForm"; }
+
+  // Event handlers the form file names.
+  void FormCreate(ui::TObject* sender);
+  void FormActivate(ui::TObject* sender);
+  void FormDestroy(ui::TObject* sender);
+  void FormMouseDown(ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y);
+  void OnImageMouseDown(ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y);
+  void OnImageMouseUp(ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y);
+  void OnLabelMouseDown(ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y);
+  void OnLabelMouseUp(ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y);
+  void OnLabelPageMouseDown(ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y);
+  void CloseImageClick(ui::TObject* sender);
+  void MinimizeImageClick(ui::TObject* sender);
+  void CloseMenuClick(ui::TObject* sender);
+  void TimerTimer(ui::TObject* sender);
+  void Timer1Timer(ui::TObject* sender);
+  void CTrayIconRestore(ui::TObject* sender);
+  void PluginMenuClick(ui::TObject* sender);
+  void SkinMenuClick(ui::TObject* sender);
+
+  // The page rule for `page` over every skinned control and language label.
+  void ShowPage(int page) override;
+  // The tab pictures for tab number `tab` (1, 3, 4, 5, 204, 205, 206; tab 2,
+  // the 3D page's, is never drawn as selected).
+  void SelectTab(int tab);
+  // The last image, or label, of the component list with that tag.
+  ui::TImage* FindImageByTag(int tag) const;
+  ui::TLabel* FindLabelByTag(int tag) const;
+
+  const DisplayState& State() const { return state_; }
+  // nullptr when the device library could not be loaded.
+  const DeviceActivation* Device() const { return device_.get(); }
+
+ protected:
+  void WndProc(ui::TMessage& message) override;
+
+ private:
+  // Construction (main_form.cpp).
+  void RegisterHandlers();
+  void FindComponents();
+  bool LoadDeviceLibrary();
+  void RegisterMessages();
+  void ReadStartupKeys();
+  void PrepareDeviceAtStart();
+  void SetUpIcons();  // main_form_tray.cpp
+  void BuildMenus();
+
+  // Mouse (main_form_mouse.cpp).
+  bool NeedsActiveDevice(int tag) const;
+  void WarnNoDevice();
+  void ShowButtonPicture(int tag, bool down);
+  void SwitchPage(int tag);
+  void WriteLedButton(bool pressed);
+  bool LedDialogOpen() const;
+  void ShowAboutWindow();
+
+  // The skin and the language on the window (main_form_look.cpp).
+  void ShowSkinEntry(const wchar_t* section, const std::wstring& key, const wchar_t* control);
+  void ShowTabs(int page);
+  void ColorLabel(ui::TLabel& label, bool down);
+  void ApplyLanguageTexts() override;
+
+  // DeviceHost.
+  void ShowDeviceState(bool active) override;
+  void ShowPageControls() override { ShowPage(state_.page); }
+  bool LedSwitchOn() const override { return state_.ledOn; }
+  // LanguageWindow.
+  const DisplayState& Display() const override { return state_; }
+  void SaveUserChoices(const std::wstring& languageName) override;
+  // SkinWindowHooks.
+  void RefreshFeatureDisplays() override { features_.RefreshDisplays(); }
+
+  PackageConfig config_;
+  std::wstring programFolder_;
+  std::wstring configFile_;
+  std::wstring perUserConfig_;
+  UINT exitMessage_ = 0;
+  UINT effectExitMessage_ = 0;
+  UINT resumeMessage_ = 0;
+  int osClass_ = 0;
+  bool activated_ = false;
+  bool destroyed_ = false;
+  std::wstring installFolderName_;
+  DisplayState state_;
+  FeatureSteps features_;
+  std::unique_ptr<SkinEngine> skin_;
+  std::unique_ptr<Languages> languages_;
+  std::unique_ptr<DeviceActivation> device_;
+  HDEVNOTIFY deviceNotification_ = nullptr;
+  PluginPlaces plugins_;
+  int pluginCount_ = 0;
+
+  ui::TTimer* timer_ = nullptr;
+  ui::TTimer* timer1_ = nullptr;
+  ui::TTrayIcon* trayIcon_ = nullptr;
+  ui::TMenuItem* languageMenu_ = nullptr;
+  ui::TMenuItem* skinMenu_ = nullptr;
+  ui::TMenuItem* modeMenu_ = nullptr;
+
+  StartupKeys keys_;
+};
+
+}  // namespace panel
