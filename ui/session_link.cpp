@@ -65,9 +65,12 @@ void SessionLink::Mirror(TForm& form) {
     mirrored.rect = rect;
     MoveWindow(window, rect.Left, rect.Top, rect.Width(), rect.Height(), TRUE);
   }
+  // Each state has its own show command, as VCL shows a form: a plain
+  // SW_SHOW would leave a window minimised before it was hidden minimised.
   const int command = !form.Visible()                                   ? SW_HIDE
                       : form.WindowState() == TWindowState::wsMinimized ? SW_MINIMIZE
-                                                                        : SW_SHOW;
+                      : form.WindowState() == TWindowState::wsMaximized ? SW_SHOWMAXIMIZED
+                                                                        : SW_SHOWNORMAL;
   if (mirrored.shown == command) return;
   mirrored.shown = command;
   ShowWindow(window, command);
