@@ -178,7 +178,7 @@ TEST_F(PanelLookTest, APluginStartsThroughTheShellAndThePanelWaitsHiddenUntilItE
   EXPECT_EQ(Field(p().State("ModeMenu"), "checkeditems"), "[\"kveffects\"]");
   EXPECT_TRUE(p().Pc().WaitForState("AudioMainForm", "visible=0"));
   p().Ui({"tray", "dblclick"});
-  EXPECT_EQ(Field(p().State("AudioMainForm"), "visible"), "0") << "restored while a plug-in runs";
+  EXPECT_FALSE(p().Pc().WaitForState("AudioMainForm", "visible=1", 1)) << "restored while a plug-in runs";
 
   // The next plug-in's start ends the first one through the broadcast.
   p().ChooseMenu("kvsoundfx");
