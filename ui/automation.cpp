@@ -239,6 +239,22 @@ std::string DescribeState(const TTrayIcon& tray) {
   return out.str();
 }
 
+std::string DescribeState(const TMenuItem& item) {
+  std::string items, checked;
+  for (int i = 0; i < item.Count(); ++i) {
+    const TMenuItem& sub = *item.Items(i);
+    if (!sub.Visible()) continue;
+    items += (items.empty() ? "" : ",") + Quoted(sub.Caption());
+    if (sub.Checked()) checked += (checked.empty() ? "" : ",") + Quoted(sub.Caption());
+  }
+  std::ostringstream out;
+  out << "class=" << base::WideToUtf8(item.ClassName()) << " name=" << base::WideToUtf8(item.Name())
+      << " caption=" << Quoted(item.Caption()) << " visible=" << item.Visible()
+      << " enabled=" << item.Enabled() << " checked=" << item.Checked() << " items=[" << items
+      << "] checkeditems=[" << checked << "]";
+  return out.str();
+}
+
 bool Screenshot(TForm& form, const std::string& hostPath) {
   FormPeer* peer = form.Peer();
   return peer && peer->RenderToPng(hostPath);

@@ -63,6 +63,11 @@ std::string DescribeState(const TControl& control);
 // (the machine's notification area has it), apphidden (the application
 // sits in the tray), hint and icon (the source of the picture it shows).
 std::string DescribeState(const TTrayIcon& tray);
+// A menu item's line, as a person sees the menu open: class, name, caption
+// (with its "&" marks), visible, enabled, checked, and its sub-items'
+// captions in menu order, the checked ones again in checkeditems:
+//   items=["Ember","Graphite"] checkeditems=["Graphite"]
+std::string DescribeState(const TMenuItem& item);
 
 // Writes the form as it looks now; false without a renderer or on a write error.
 bool Screenshot(TForm& form, const std::string& hostPath);

@@ -69,8 +69,9 @@ void SessionLink::Mirror(TForm& form) {
                       : form.WindowState() == TWindowState::wsMinimized ? SW_MINIMIZE
                                                                         : SW_SHOW;
   if (mirrored.shown == command) return;
+  // Windows leaves a minimised window minimised on SW_SHOW: it comes back by a restore.
+  ShowWindow(window, command == SW_SHOW && mirrored.shown == SW_MINIMIZE ? SW_RESTORE : command);
   mirrored.shown = command;
-  ShowWindow(window, command);
 }
 
 bool SessionLink::Pump() {

@@ -201,6 +201,26 @@ TEST_F(AutomationFixture, ServerRequestsResolveNowAndQueueTheInput) {
   EXPECT_EQ(AutomationServer::Handle("state\t#29").substr(0, 27), "ok\nclass=TImage name=Slider");
 }
 
+// A menu is read as it opens: shown items in order, the checked ones again.
+TEST_F(AutomationFixture, StateOfAMenuItemListsItsShownItemsAndTheirChecks) {
+  auto* skins = new TMenuItem(main);
+  skins->SetName(L"SkinMenu");
+  skins->SetCaption(L"&Skin");
+  for (const wchar_t* caption : {L"Ember", L"Rock&&Roll", L"Hidden", L"Graphite"}) {
+    auto* item = new TMenuItem(main);
+    item->SetCaption(caption);
+    skins->Add(item);
+  }
+  skins->Items(2)->SetVisible(false);
+  skins->Items(2)->SetChecked(true);
+  skins->Items(3)->SetChecked(true);
+  EXPECT_EQ(AutomationServer::Handle("state\tSkinMenu"),
+            "ok\nclass=TMenuItem name=SkinMenu caption=\"&Skin\" visible=1 enabled=1 checked=0 "
+            "items=[\"Ember\",\"Rock&&Roll\",\"Graphite\"] checkeditems=[\"Graphite\"]\n");
+  EXPECT_NE(AutomationServer::Handle("state\tRock&Roll").find("caption=\"Rock&&Roll\""), std::string::npos)
+      << "found by its caption as a person reads it";
+}
+
 TEST(AutomationServer, AProgramWithoutFormsSaysSoForTheDefaultForm) {
   uitest::AppFixture fixture;
   EXPECT_EQ(AutomationServer::Handle("screenshot\t\t/tmp/x.png"), "error: no active or main form\n");
