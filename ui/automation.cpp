@@ -58,7 +58,7 @@ TControl* FindControl(TForm& form, const std::wstring& control) {
   return dynamic_cast<TControl*>(form.FindComponent(control));
 }
 
-TControl* FindAnyControl(const std::wstring& path) {
+TControl* FindAnyControl(const std::wstring& path, bool orHidden) {
   const size_t dot = path.find(L'.');
   if (dot != std::wstring::npos) {
     TForm* form = FindForm(path.substr(0, dot));
@@ -70,6 +70,10 @@ TControl* FindAnyControl(const std::wstring& path) {
   }
   for (TForm* form : app.Forms()) {
     if (!form->Visible()) continue;
+    if (TControl* control = FindControl(*form, path)) return control;
+  }
+  if (!orHidden) return nullptr;
+  for (TForm* form : app.Forms()) {
     if (TControl* control = FindControl(*form, path)) return control;
   }
   return nullptr;

@@ -20,8 +20,9 @@ TForm* FindForm(const std::wstring& form);
 // By name, or "#N" for the last control of tag N in component order.
 TControl* FindControl(TForm& form, const std::wstring& control);
 // "Form.Control" or just "Control" (searched in the shown forms, the active
-// one first); nullptr when none matches.
-TControl* FindAnyControl(const std::wstring& path);
+// one first, then, with `orHidden`, in the hidden ones: a check may read a
+// window in the tray, a click may not reach it); nullptr when none matches.
+TControl* FindAnyControl(const std::wstring& path, bool orHidden = false);
 
 // A menu item of any form by name, or by caption with the accelerators
 // dropped; nullptr for none.

@@ -124,7 +124,7 @@ std::string CheckSelection(TControl& control, const std::vector<std::string>& f)
 // state NAME: a control, else a form, else a tray icon, else a menu item of that name.
 std::string StateOf(const std::string& name) {
   const std::wstring wide = base::Utf8ToWide(name);
-  if (const TControl* control = automation::FindAnyControl(wide))
+  if (const TControl* control = automation::FindAnyControl(wide, true))
     return "ok\n" + automation::DescribeState(*control) + "\n";
   if (const TForm* form = automation::FindForm(wide)) return "ok\n" + automation::DescribeState(*form) + "\n";
   if (const TTrayIcon* tray = automation::FindTrayIcon(wide))

@@ -42,6 +42,7 @@ TEST_F(AutomationFixture, FindsFormsAndControlsByNameCaptionOrTag) {
   EXPECT_EQ(automation::FindForm(L"about"), about);
   EXPECT_EQ(automation::FindAnyControl(L"#29"), slider);
   EXPECT_EQ(automation::FindAnyControl(L"Check"), nullptr) << "the about form is hidden";
+  EXPECT_EQ(automation::FindAnyControl(L"Check", true), check) << "a check may read a hidden form";
   EXPECT_EQ(automation::FindAnyControl(L"AboutForm.Check"), check);
   about->Show();
   EXPECT_EQ(automation::FindAnyControl(L"Check"), check);
