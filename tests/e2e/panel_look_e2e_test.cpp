@@ -218,7 +218,8 @@ TEST_P(PanelOnScreenTest, TheSkinAndTheLanguageComeFromTheFolderOfTheScreensSize
   EXPECT_EQ(Field(p.State("Menu1Label"), "left"), menu1[5]);
   EXPECT_EQ(Field(p.State("Menu1Label"), "width"), menu1[7]);
 
-  EXPECT_NE(Field(p.State("SkinMenu"), "items").find("\"Ember\",\"Graphite\"]"), std::string::npos);
+  // Only skins: below every size the skin root's screen-size folders are not offered.
+  EXPECT_EQ(Field(p.State("SkinMenu"), "items"), "[\"Ember\",\"Graphite\"]");
   p.ChooseMenu("Ember");
   EXPECT_EQ(Field(p.State("MainFormImage"), "source"), skins + "Ember\\MainForm.bmp");
 }
