@@ -58,7 +58,7 @@ TControl* FindControl(TForm& form, const std::wstring& control) {
   return dynamic_cast<TControl*>(form.FindComponent(control));
 }
 
-TControl* FindAnyControl(const std::wstring& path) {
+TControl* FindAnyControl(const std::wstring& path, bool orHidden) {
   const size_t dot = path.find(L'.');
   if (dot != std::wstring::npos) {
     TForm* form = FindForm(path.substr(0, dot));
@@ -70,6 +70,10 @@ TControl* FindAnyControl(const std::wstring& path) {
   }
   for (TForm* form : app.Forms()) {
     if (!form->Visible()) continue;
+    if (TControl* control = FindControl(*form, path)) return control;
+  }
+  if (!orHidden) return nullptr;
+  for (TForm* form : app.Forms()) {
     if (TControl* control = FindControl(*form, path)) return control;
   }
   return nullptr;
@@ -236,6 +240,22 @@ std::string DescribeState(const TTrayIcon& tray) {
       << " visible=" << tray.Visible() << " intray=" << (tray.NotifyWindow() != nullptr)
       << " apphidden=" << tray.ApplicationHidden() << " hint=" << Quoted(tray.Hint())
       << " icon=" << Quoted(tray.ShownIcon().Source());
+  return out.str();
+}
+
+std::string DescribeState(const TMenuItem& item) {
+  std::string items, checked;
+  for (int i = 0; i < item.Count(); ++i) {
+    const TMenuItem& sub = *item.Items(i);
+    if (!sub.Visible()) continue;
+    items += (items.empty() ? "" : ",") + Quoted(sub.Caption());
+    if (sub.Checked()) checked += (checked.empty() ? "" : ",") + Quoted(sub.Caption());
+  }
+  std::ostringstream out;
+  out << "class=" << base::WideToUtf8(item.ClassName()) << " name=" << base::WideToUtf8(item.Name())
+      << " caption=" << Quoted(item.Caption()) << " visible=" << item.Visible()
+      << " enabled=" << item.Enabled() << " checked=" << item.Checked() << " items=[" << items
+      << "] checkeditems=[" << checked << "]";
   return out.str();
 }
 

@@ -20,8 +20,9 @@ TForm* FindForm(const std::wstring& form);
 // By name, or "#N" for the last control of tag N in component order.
 TControl* FindControl(TForm& form, const std::wstring& control);
 // "Form.Control" or just "Control" (searched in the shown forms, the active
-// one first); nullptr when none matches.
-TControl* FindAnyControl(const std::wstring& path);
+// one first, then, with `orHidden`, in the hidden ones: a check may read a
+// window in the tray, a click may not reach it); nullptr when none matches.
+TControl* FindAnyControl(const std::wstring& path, bool orHidden = false);
 
 // A menu item of any form by name, or by caption with the accelerators
 // dropped; nullptr for none.
@@ -63,6 +64,11 @@ std::string DescribeState(const TControl& control);
 // (the machine's notification area has it), apphidden (the application
 // sits in the tray), hint and icon (the source of the picture it shows).
 std::string DescribeState(const TTrayIcon& tray);
+// A menu item's line, as a person sees the menu open: class, name, caption
+// (with its "&" marks), visible, enabled, checked, and its sub-items'
+// captions in menu order, the checked ones again in checkeditems:
+//   items=["Ember","Graphite"] checkeditems=["Graphite"]
+std::string DescribeState(const TMenuItem& item);
 
 // Writes the form as it looks now; false without a renderer or on a write error.
 bool Screenshot(TForm& form, const std::string& hostPath);

@@ -121,14 +121,16 @@ std::string CheckSelection(TControl& control, const std::vector<std::string>& f)
   return "queue";
 }
 
-// state NAME: a control, else a form, else a tray icon of that name.
+// state NAME: a control, else a form, else a tray icon, else a menu item of that name.
 std::string StateOf(const std::string& name) {
   const std::wstring wide = base::Utf8ToWide(name);
-  if (const TControl* control = automation::FindAnyControl(wide))
+  if (const TControl* control = automation::FindAnyControl(wide, true))
     return "ok\n" + automation::DescribeState(*control) + "\n";
   if (const TForm* form = automation::FindForm(wide)) return "ok\n" + automation::DescribeState(*form) + "\n";
   if (const TTrayIcon* tray = automation::FindTrayIcon(wide))
     return "ok\n" + automation::DescribeState(*tray) + "\n";
+  if (const TMenuItem* item = automation::FindMenuItem(wide))
+    return "ok\n" + automation::DescribeState(*item) + "\n";
   return "error: no control " + name + "\n";
 }
 

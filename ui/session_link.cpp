@@ -65,8 +65,8 @@ void SessionLink::Mirror(TForm& form) {
     mirrored.rect = rect;
     MoveWindow(window, rect.Left, rect.Top, rect.Width(), rect.Height(), TRUE);
   }
-  // Each state has its own show command, as VCL shows a form: a plain
-  // SW_SHOW would leave a window minimised before it was hidden minimised.
+  // Each state has its own show command, as VCL shows a form: Windows leaves
+  // a minimised window minimised on a plain SW_SHOW, also one hidden since.
   const int command = !form.Visible()                                   ? SW_HIDE
                       : form.WindowState() == TWindowState::wsMinimized ? SW_MINIMIZE
                       : form.WindowState() == TWindowState::wsMaximized ? SW_SHOWMAXIMIZED

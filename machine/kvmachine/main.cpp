@@ -68,8 +68,8 @@ constexpr Command kCommands[] = {
      "         menu ITEM | tray [dblclick|rightclick] | dialog | answer ok|cancel|yes|no|abort|retry|ignore\n"
      "         [FILE|$BBGGRR]   [--timeout SECONDS]\n"
      "      read a control's state (pictures' files, fonts, colours, the form's region; a tray icon's by its\n"
-     "      name or with tray), send single mouse events, pick a combo box item by its text, choose a menu\n"
-     "      item, click the tray icon, see or answer the open dialog"},
+     "      name or with tray; a menu item's captions and checks), send single mouse events, pick a combo box\n"
+     "      item by its text, choose a menu item, click the tray icon, see or answer the open dialog"},
     {"urls", CmdUrls,
      "urls\n"
      "      the web addresses programs opened in the machine's default browser, oldest first"},

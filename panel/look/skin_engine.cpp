@@ -40,7 +40,7 @@ UserChoices SkinEngine::Begin() {
 
 int SkinEngine::BuildMenu(ui::TMenuItem& skinMenu, const ui::TNotifyEvent& onClick) {
   skinMenu_ = &skinMenu;
-  skinCount_ = BuildSkinMenu(skinMenu, folders_.root + resolution_, folders_.skinName, onClick);
+  skinCount_ = BuildSkinMenu(skinMenu, folders_.root, resolution_, folders_.skinName, onClick);
   return skinCount_;
 }
 

@@ -9,6 +9,9 @@ struct PackageConfig;
 
 namespace panel {
 
+// The description file of a skin folder.
+inline constexpr wchar_t kSkinSettingFileName[] = L"SkinSetting.ini";
+
 // The screen-size folder for the machine's primary screen ("1920x1080\",
 // "1366x768\", "960x540\" or empty).
 std::wstring ChooseResolutionFolder();
@@ -42,8 +45,8 @@ struct SkinFolders {
   // root + skin name + "\": the skin at no particular screen size, where the
   // LED keys are read.
   std::wstring TopFolder() const;
-  std::wstring SettingFile() const { return SkinFolder() + L"SkinSetting.ini"; }
-  std::wstring TopSettingFile() const { return TopFolder() + L"SkinSetting.ini"; }
+  std::wstring SettingFile() const { return SkinFolder() + kSkinSettingFileName; }
+  std::wstring TopSettingFile() const { return TopFolder() + kSkinSettingFileName; }
   std::wstring RegionFile() const { return SkinFolder() + L"MainForm_Frame.rgn"; }
 };
 

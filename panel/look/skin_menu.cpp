@@ -5,14 +5,18 @@
 
 #include "common/config_reads.h"
 #include "common/folder_tree.h"
+#include "panel/look/skin_folders.h"
 #include "ui/graphic_controls.h"
 
 namespace panel {
 
-int BuildSkinMenu(ui::TMenuItem& skinMenu, const std::wstring& listFolder, const std::wstring& skinName,
-                  const ui::TNotifyEvent& onClick) {
+int BuildSkinMenu(ui::TMenuItem& skinMenu, const std::wstring& skinRoot, const std::wstring& resolutionFolder,
+                  const std::wstring& skinName, const ui::TNotifyEvent& onClick) {
+  const std::wstring listFolder = skinRoot + resolutionFolder;
   std::vector<ui::TMenuItem*> added;
   for (const std::wstring& name : SubfolderNames(listFolder)) {
+    const std::wstring settings = L"\\" + std::wstring(kSkinSettingFileName);
+    if (!FileExists(listFolder + name + settings) && !FileExists(skinRoot + name + settings)) continue;
     auto* item = new ui::TMenuItem(skinMenu.Owner());
     item->SetCaption(name);
     item->OnClick = onClick;

@@ -15,15 +15,11 @@
 namespace e2e {
 namespace {
 
+constexpr char kInstallFolderName[] = "KVN 72xx Audio";
 constexpr char kMainFormClass[] = "TAudioMainForm";
 
-// The caption="..." of a control's state line.
-std::string CaptionOf(const std::string& state) {
-  const std::string key = "caption=\"";
-  const size_t from = state.find(key);
-  if (from == std::string::npos) return "";
-  const size_t start = from + key.size();
-  return state.substr(start, state.find('"', start) - start);
+bool PanelWindowListed(const PackagedMachine& pc) {
+  return pc.Kv({"windows"}).out.find("TAudioMainForm") != std::string::npos;
 }
 
 }  // namespace
@@ -37,19 +33,67 @@ bool Eventually(const std::function<bool()>& done, double seconds) {
   return true;
 }
 
-InstalledPanel::InstalledPanel() : pc_(FastSpec("win10-x64")) { pc_.InstallAndRestart(); }
+InstalledPanel::InstalledPanel(const platform::MachineSpec& spec)
+    : pc_(spec),
+      folder_(std::string(spec.is64Bit ? "C:\\Program Files (x86)\\" : "C:\\Program Files\\") +
+              kInstallFolderName + "\\") {
+  pc_.InstallAndRestart();
+}
+
+fs::path InstalledPanel::HostFolder() const {
+  return pc_.DriveC() / (pc_.Is64Bit() ? "Program Files (x86)" : "Program Files") / kInstallFolderName;
+}
+
+std::string InstalledPanel::UserConfig() const {
+  const std::string profile = pc_.Is64Bit() || fs::exists(pc_.DriveC() / "Users")
+                                  ? "C:\\Users\\User\\AppData\\Roaming\\"
+                                  : "C:\\Documents and Settings\\User\\Application Data\\";
+  return profile + kInstallFolderName + "\\AudioConfig.cfg";
+}
+
+std::string InstalledPanel::Ui(const std::vector<std::string>& args) const {
+  std::vector<std::string> command = {"ui", "kvpanel"};
+  command.insert(command.end(), args.begin(), args.end());
+  const test::ToolResult result = pc_.Kv(command);
+  EXPECT_EQ(result.exitCode, 0) << args.front() << ": " << result.err;
+  return result.out;
+}
+
+std::string InstalledPanel::State(const std::string& name) const { return Ui({"state", name}); }
+
+void InstalledPanel::ChooseMenu(const std::string& item) const { Ui({"menu", item}); }
+
+std::string InstalledPanel::IniGet(const std::string& file, const std::string& section,
+                                   const std::string& key) const {
+  const test::ToolResult result = pc_.Kv({"ini", "get", file, section, key});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  std::string value = result.out;
+  while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+  return value;
+}
+
+void InstalledPanel::IniSet(const std::string& file, const std::string& section, const std::string& key,
+                            const std::string& value) const {
+  const test::ToolResult result = pc_.Kv({"ini", "set", file, section, key, value});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+}
+
+void InstalledPanel::Restart() {
+  ChooseMenu("CloseMenu");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (PanelWindowListed(pc_) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_FALSE(PanelWindowListed(pc_)) << "the panel did not end from its Close menu";
+  pc_.Start(folder_ + "kvpanel.exe");
+  ASSERT_EQ(pc_.Wait(), 0) << "the relay through the service";
+  ASSERT_TRUE(pc_.WaitForState("AudioMainForm", "windowstate=wsNormal")) << pc_.Kv({"windows"}).out;
+}
 
 void InstalledPanel::MakeCurrent() const {
   std::string error;
   ASSERT_TRUE(platform::UseMachine(pc_.Machine().Root(), &error)) << error;
   setenv("KV_MACHINE", pc_.Machine().Root().c_str(), 1);
   platform::SetProcessBitsForTesting(32);
-}
-
-test::ToolResult InstalledPanel::Ui(const std::vector<std::string>& args) const {
-  std::vector<std::string> command{"ui", "kvpanel"};
-  command.insert(command.end(), args.begin(), args.end());
-  return pc_.Kv(command);
 }
 
 // A line of `kvmachine windows`: handle, pid, class, "title", state, ...
@@ -85,7 +129,7 @@ std::optional<std::string> InstalledPanel::WaitForDialog(double seconds) const {
   std::string dialog;
   if (!Eventually(
           [&] {
-            const test::ToolResult result = Ui({"dialog"});
+            const test::ToolResult result = Kv({"ui", "kvpanel", "dialog"});
             dialog = result.out;
             return result.exitCode == 0;
           },
@@ -93,13 +137,6 @@ std::optional<std::string> InstalledPanel::WaitForDialog(double seconds) const {
     return std::nullopt;
   return dialog;
 }
-
-void InstalledPanel::Answer(const std::string& answer) const {
-  const test::ToolResult result = Ui({"answer", answer});
-  EXPECT_EQ(result.exitCode, 0) << result.err;
-}
-
-std::string InstalledPanel::Tray() const { return Ui({"tray"}).out; }
 
 void InstalledPanel::ShowFromTray() const {
   const std::optional<PanelWindow> window = MainWindow();
@@ -109,7 +146,7 @@ void InstalledPanel::ShowFromTray() const {
 }
 
 std::string InstalledPanel::DeviceLabel() const {
-  return CaptionOf(Ui({"state", "AudioMainForm.DeviceActiveLabel"}).out);
+  return Field(State("AudioMainForm.DeviceActiveLabel"), "caption");
 }
 
 bool InstalledPanel::WaitForDeviceLabel(const std::string& caption, double seconds) const {
@@ -135,10 +172,6 @@ long InstalledPanel::CountInLogOf(pid_t pid, const std::string& text) const {
   return std::count(texts.begin(), texts.end(), text);
 }
 
-bool InstalledPanel::WaitForLogOf(pid_t pid, const std::string& text, double seconds) const {
-  return Eventually([&] { return CountInLogOf(pid, text) > 0; }, seconds);
-}
-
 void InstalledPanel::Close() const {
   const test::ToolResult sent = Kv({"send-message", "WM_KVN72xxAPP_EXIT"});
   EXPECT_EQ(sent.exitCode, 0) << sent.err;
@@ -146,7 +179,7 @@ void InstalledPanel::Close() const {
       << "the panel did not end";
 }
 
-std::optional<PanelWindow> InstalledPanel::Restart(const std::vector<std::string>& args) const {
+std::optional<PanelWindow> InstalledPanel::StartAgain(const std::vector<std::string>& args) const {
   Close();
   std::vector<std::string> command{"run", kInstalledPanel};
   command.insert(command.end(), args.begin(), args.end());
@@ -159,6 +192,36 @@ std::optional<PanelWindow> InstalledPanel::Restart(const std::vector<std::string
   });
   EXPECT_TRUE(activated) << Kv({"windows"}).out;
   return activated ? window : std::nullopt;
+}
+
+std::string Field(const std::string& state, const std::string& key) {
+  const std::string mark = " " + key + "=";
+  size_t at = state.find(mark);
+  if (at == std::string::npos) return "";
+  at += mark.size();
+  if (state[at] == '"') return state.substr(at + 1, state.find('"', at + 1) - at - 1);
+  if (state[at] == '[') return state.substr(at, state.find(']', at) - at + 1);
+  return state.substr(at, state.find_first_of(" \n", at) - at);
+}
+
+int IntField(const std::string& state, const std::string& key) {
+  const std::string value = Field(state, key);
+  EXPECT_FALSE(value.empty()) << key << " in " << state;
+  return value.empty() ? -1 : std::stoi(value);
+}
+
+std::vector<std::string> Items(const std::string& value) {
+  std::vector<std::string> items;
+  std::stringstream in(value);
+  for (std::string item; std::getline(in, item, ',');) items.push_back(item);
+  if (!value.empty() && value.back() == ',') items.emplace_back();
+  return items;
+}
+
+std::string JoinItems(const std::vector<std::string>& items) {
+  std::string value;
+  for (size_t i = 0; i < items.size(); ++i) value += (i ? "," : "") + items[i];
+  return value;
 }
 
 }  // namespace e2e

@@ -1,7 +1,9 @@
-// The package installed on a fresh machine whose restart started the control
-// panel at logon, and the running panel as a person meets it: its main
-// window's place in the session, its tray icon, its controls, its debug
-// output, and a new start through the service.
+// The package installed on a machine and the control panel that the logon
+// started after the setup's restart, used as a person uses it through
+// kvmachine: read a control's or a menu's state, choose menu items, click,
+// answer its message boxes, look at the screen and the main window's place
+// in the session, edit the installed files, read its debug output, start
+// the panel again.
 #pragma once
 
 #include <sys/types.h>
@@ -28,30 +30,44 @@ struct PanelWindow {
 
 class InstalledPanel {
  public:
-  // Installs in English on 64-bit Windows 10 and restarts the machine.
-  InstalledPanel();
+  // Installs in English and restarts; the panel then sits in the tray.
+  explicit InstalledPanel(const platform::MachineSpec& spec);
 
+  PackagedMachine& Pc() { return pc_; }
   const PackagedMachine& Pc() const { return pc_; }
+  test::ToolResult Kv(const std::vector<std::string>& args) const { return pc_.Kv(args); }
   // Makes the test process a 32-bit program of this machine again, after
   // another test's machine has taken that place.
   void MakeCurrent() const;
-  test::ToolResult Kv(const std::vector<std::string>& args) const { return pc_.Kv(args); }
-  // `kvmachine ui kvpanel ARGS...`.
-  test::ToolResult Ui(const std::vector<std::string>& args) const;
 
-  std::optional<PanelWindow> MainWindow() const;
-  bool WaitForWindowState(const std::string& state, double seconds = 30) const;
+  // The install folder as the machine names it ("C:\...\KVN 72xx Audio\")
+  // and as a host path.
+  const std::string& Folder() const { return folder_; }
+  fs::path HostFolder() const;
+  // The per-user copy of the configuration, which keeps the user's choices.
+  std::string UserConfig() const;
+
+  // `kvmachine ui kvpanel state NAME` (a control, form, tray icon or menu item).
+  std::string State(const std::string& name) const;
+  // `kvmachine ui kvpanel menu ITEM`: the item clicked, by name or caption.
+  void ChooseMenu(const std::string& item) const;
+  // `kvmachine ui kvpanel ...`, expecting success; returns what it printed.
+  std::string Ui(const std::vector<std::string>& args) const;
+
+  // `kvmachine ini get|set` on a file of the machine.
+  std::string IniGet(const std::string& file, const std::string& section, const std::string& key) const;
+  void IniSet(const std::string& file, const std::string& section, const std::string& key,
+              const std::string& value) const;
+
   // A click on a control of the panel, as a person clicks it.
   void Click(const std::string& control) const;
   // The panel's open message box, waiting up to `seconds`; nullopt if none came.
   std::optional<std::string> WaitForDialog(double seconds) const;
-  void Answer(const std::string& answer) const;
 
-  // The tray icon's state line (`kvmachine ui kvpanel tray`).
-  std::string Tray() const;
+  std::optional<PanelWindow> MainWindow() const;
+  bool WaitForWindowState(const std::string& state, double seconds = 30) const;
   // Shows the main window with a double click on the tray icon, unless it is shown.
   void ShowFromTray() const;
-
   // The device-state label's caption.
   std::string DeviceLabel() const;
   bool WaitForDeviceLabel(const std::string& caption, double seconds = 30) const;
@@ -60,17 +76,30 @@ class InstalledPanel {
   std::vector<std::string> LogOf(pid_t pid) const;
   // How many of those texts are exactly `text`.
   long CountInLogOf(pid_t pid, const std::string& text) const;
-  bool WaitForLogOf(pid_t pid, const std::string& text, double seconds = 30) const;
 
+  // Closes the panel from its menu and starts it as the desktop shortcut
+  // does (through the service); it then shows its window.
+  void Restart();
   // Ends the running panel as the setup program does.
   void Close() const;
-  // Closes the panel and starts it again with `kvmachine run kvpanel.exe
-  // ARGS` (a user's start or, with "-boot", the logon's); returns its main
-  // window once the window has been activated.
-  std::optional<PanelWindow> Restart(const std::vector<std::string>& args = {}) const;
+  // Closes the panel as the setup program does and starts it again with
+  // `kvmachine run kvpanel.exe ARGS` (a user's start or, with "-boot", the
+  // logon's); returns its main window once the window has been activated.
+  std::optional<PanelWindow> StartAgain(const std::vector<std::string>& args = {}) const;
 
  private:
   PackagedMachine pc_;
+  std::string folder_;
 };
+
+// The value of `key` in a state line: a quoted value without its quotes, a
+// bracketed list as it stands, else the text up to the next space; empty
+// when the key is missing.
+std::string Field(const std::string& state, const std::string& key);
+int IntField(const std::string& state, const std::string& key);
+
+// The comma-separated items of an INI value (no quoting).
+std::vector<std::string> Items(const std::string& value);
+std::string JoinItems(const std::vector<std::string>& items);
 
 }  // namespace e2e

@@ -65,9 +65,24 @@ TEST_F(SkinEngineTest, TheMenuListsTheSkinsAlphabeticallyAndChecksTheRememberedO
 }
 
 TEST_F(SkinEngineTest, WithoutTheNamedSkinTheFirstItemIsChecked) {
-  EXPECT_EQ(BuildSkinMenu(SkinMenu(), L"C:\\KV\\Skin\\1920x1080\\", L"Gone", {}), 3);
+  EXPECT_EQ(BuildSkinMenu(SkinMenu(), L"C:\\KV\\Skin\\", L"1920x1080\\", L"Gone", {}), 3);
   EXPECT_EQ(Captions(), (std::vector<std::wstring>{L"ember *", L"Graphite", L"Zinc"}));
-  EXPECT_EQ(BuildSkinMenu(SkinMenu(), L"C:\\KV\\Nowhere\\", L"Gone", {}), 0);
+  EXPECT_EQ(BuildSkinMenu(SkinMenu(), L"C:\\KV\\Nowhere\\", L"", L"Gone", {}), 0);
+}
+
+TEST_F(SkinEngineTest, OnlyFoldersWithASkinDescriptionAreOffered) {
+  // Below every screen size the list is the skin root itself, beside its
+  // screen-size folders; a folder with no description anywhere is no skin.
+  fixture.WriteSkin("Graphite", {{"Main", {"CloseImageUp=Close.png"}}});
+  fixture.WriteSkinFile("1366x768/Graphite/SkinSetting.ini", "[Main]\r\n");
+  fixture.WriteSkinFile("Notes/readme.txt", "no skin");
+  fixture.WriteSkinFile("1920x1080/Empty/readme.txt", "no skin");
+  EXPECT_EQ(BuildSkinMenu(SkinMenu(), L"C:\\KV\\Skin\\", L"", L"Graphite", {}), 1);
+  EXPECT_EQ(Captions(), (std::vector<std::wstring>{L"Graphite *"}));
+  // At a screen size, a skin there or in its top folder is one; Empty is not.
+  SkinMenu().Clear();
+  EXPECT_EQ(BuildSkinMenu(SkinMenu(), L"C:\\KV\\Skin\\", L"1920x1080\\", L"Graphite", {}), 3);
+  EXPECT_EQ(Captions(), (std::vector<std::wstring>{L"ember", L"Graphite *", L"Zinc"}));
 }
 
 TEST_F(SkinEngineTest, ARememberedSkinThatIsGoneGivesWayToThePackageDefault) {
@@ -143,8 +158,8 @@ TEST_F(SkinEngineTest, AStartSkinMissingAtTheScreenSizeIsTakenFromTheSkinRoot) {
   Start();
   EXPECT_EQ(engine.ResolutionFolder(), L"");
   EXPECT_EQ(CloseSource(), L"C:\\KV\\Skin\\Old\\CloseOld.png");
-  EXPECT_EQ(Captions(), (std::vector<std::wstring>{L"1920x1080", L"Old *"}))
-      << "the menu lists the skin root";
+  EXPECT_EQ(Captions(), (std::vector<std::wstring>{L"Old *"}))
+      << "the menu lists the skin root's skins, not its screen-size folders";
 }
 
 TEST_F(SkinEngineTest, WithoutAPerUserCopyTheSkinLiesInTheScreenSizeFolderAndNothingIsSaved) {

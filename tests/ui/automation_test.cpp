@@ -42,6 +42,7 @@ TEST_F(AutomationFixture, FindsFormsAndControlsByNameCaptionOrTag) {
   EXPECT_EQ(automation::FindForm(L"about"), about);
   EXPECT_EQ(automation::FindAnyControl(L"#29"), slider);
   EXPECT_EQ(automation::FindAnyControl(L"Check"), nullptr) << "the about form is hidden";
+  EXPECT_EQ(automation::FindAnyControl(L"Check", true), check) << "a check may read a hidden form";
   EXPECT_EQ(automation::FindAnyControl(L"AboutForm.Check"), check);
   about->Show();
   EXPECT_EQ(automation::FindAnyControl(L"Check"), check);
@@ -199,6 +200,26 @@ TEST_F(AutomationFixture, ServerRequestsResolveNowAndQueueTheInput) {
   app.ProcessMessages();
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(AutomationServer::Handle("state\t#29").substr(0, 27), "ok\nclass=TImage name=Slider");
+}
+
+// A menu is read as it opens: shown items in order, the checked ones again.
+TEST_F(AutomationFixture, StateOfAMenuItemListsItsShownItemsAndTheirChecks) {
+  auto* skins = new TMenuItem(main);
+  skins->SetName(L"SkinMenu");
+  skins->SetCaption(L"&Skin");
+  for (const wchar_t* caption : {L"Ember", L"Rock&&Roll", L"Hidden", L"Graphite"}) {
+    auto* item = new TMenuItem(main);
+    item->SetCaption(caption);
+    skins->Add(item);
+  }
+  skins->Items(2)->SetVisible(false);
+  skins->Items(2)->SetChecked(true);
+  skins->Items(3)->SetChecked(true);
+  EXPECT_EQ(AutomationServer::Handle("state\tSkinMenu"),
+            "ok\nclass=TMenuItem name=SkinMenu caption=\"&Skin\" visible=1 enabled=1 checked=0 "
+            "items=[\"Ember\",\"Rock&&Roll\",\"Graphite\"] checkeditems=[\"Graphite\"]\n");
+  EXPECT_NE(AutomationServer::Handle("state\tRock&Roll").find("caption=\"Rock&&Roll\""), std::string::npos)
+      << "found by its caption as a person reads it";
 }
 
 TEST(AutomationServer, AProgramWithoutFormsSaysSoForTheDefaultForm) {

@@ -134,7 +134,11 @@ void DrawIcon(QPainter& p, Icon icon, const QRectF& b, const QColor& c) {
 }
 
 void PaintBackground(QPainter& p, const Theme& t, const QRectF& r) {
-  p.fillRect(r, t.windowBottom);
+  // The window draws this picture transparent, and a transparent bitmap lets
+  // its bottom-left pixel's colour through wherever it occurs: the corners
+  // outside the outline hold the form's own black, which looks the same
+  // where it shows through.
+  p.fillRect(r, Qt::black);
   QLinearGradient g(r.topLeft(), r.bottomLeft());
   g.setColorAt(0, t.windowTop);
   g.setColorAt(1, t.windowBottom);
