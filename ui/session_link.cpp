@@ -65,13 +65,15 @@ void SessionLink::Mirror(TForm& form) {
     mirrored.rect = rect;
     MoveWindow(window, rect.Left, rect.Top, rect.Width(), rect.Height(), TRUE);
   }
+  // Each state has its own show command, as VCL shows a form: Windows leaves
+  // a minimised window minimised on a plain SW_SHOW, also one hidden since.
   const int command = !form.Visible()                                   ? SW_HIDE
                       : form.WindowState() == TWindowState::wsMinimized ? SW_MINIMIZE
-                                                                        : SW_SHOW;
+                      : form.WindowState() == TWindowState::wsMaximized ? SW_SHOWMAXIMIZED
+                                                                        : SW_SHOWNORMAL;
   if (mirrored.shown == command) return;
-  // Windows leaves a minimised window minimised on SW_SHOW: it comes back by a restore.
-  ShowWindow(window, command == SW_SHOW && mirrored.shown == SW_MINIMIZE ? SW_RESTORE : command);
   mirrored.shown = command;
+  ShowWindow(window, command);
 }
 
 bool SessionLink::Pump() {

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "machine/daemon/audio_devices.h"
 #include "machine/daemon/devices_registry.h"
+#include "machine/daemon/handlers.h"
 #include "machine/daemon/state.h"
 #include "platform/files.h"
 #include "platform/machine.h"
@@ -117,10 +118,10 @@ void NotifyDeviceChange(State& state, const DeviceNode& node, bool arrival) {
       message.message = kDeviceChange;
       message.wParam = arrival ? kDeviceArrival : kDeviceRemoveComplete;
       message.lParam = record;
-      state.queues[window->second.thread].push_back(message);
+      // Delivered as a posted message is: a thread asleep on its queue wakes.
+      Deliver(state, window->second.thread, message);
     }
   }
-  state.changed.notify_all();
 }
 
 }  // namespace kvdaemon

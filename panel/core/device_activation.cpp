@@ -185,7 +185,8 @@ void DeviceActivation::ReapplyDeviceSettings(Reapply form) {
   FilterEndRequest(0, &value);
   if (++activationCount_ == 1) host_.InitializeLighting();
   host_.ShowPageControls();
-  ShowState(true);
+  // A removal handled among the messages processed above has the last word.
+  ShowState(deviceActive_);
 }
 
 }  // namespace panel

@@ -1,9 +1,11 @@
 // WM_DEVICECHANGE for the windows registered with RegisterDeviceNotificationW.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <vector>
 
 #include "base/text.h"
+#include "platform/session.h"
 #include "tests/devices/device_fixture.h"
 
 namespace test {
@@ -77,6 +79,18 @@ TEST_F(NotificationTest, AllClassesHearEveryInterface) {
   ASSERT_EQ(changes.size(), 2u);  // the HID interface first, then the audio one, as the nodes stop
   EXPECT_EQ(changes[0].classGuid, kHid);
   EXPECT_EQ(changes[1].classGuid, kAudio);
+}
+
+// A loop asleep on its queue descriptor, as the component library's GUI
+// thread sleeps, wakes for a device change as for any posted message.
+TEST_F(NotificationTest, ASleepingLoopWakesForADeviceChange) {
+  ASSERT_NE(Register(kHid, 0), nullptr);
+  const int queue = platform::MessageQueueDescriptor();
+  ASSERT_GE(queue, 0);
+  ASSERT_EQ(Unplug(), ERROR_SUCCESS);
+  pollfd entry{queue, POLLIN, 0};
+  EXPECT_EQ(poll(&entry, 1, 5000), 1) << "the removal did not wake the loop";
+  EXPECT_EQ(TakeChanges().size(), 1u);
 }
 
 // The machine keeps the latest 256 records: a thread that fell further

@@ -1,15 +1,32 @@
 // The package installed on a machine and the control panel that the logon
 // started after the setup's restart, used as a person uses it through
-// kvmachine: read a control's or a menu's state, choose menu items, look at
-// the screen, edit the installed files, start the panel again.
+// kvmachine: read a control's or a menu's state, choose menu items, click,
+// answer its message boxes, look at the screen and the main window's place
+// in the session, edit the installed files, read its debug output, start
+// the panel again.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/packaged_machine.h"
 
 namespace e2e {
+
+inline constexpr char kInstalledPanel[] = "C:\\Program Files (x86)\\KVN 72xx Audio\\kvpanel.exe";
+
+// Polls (real time) until `done` holds; false after `seconds`.
+bool Eventually(const std::function<bool()>& done, double seconds = 30);
+
+// The main window as `kvmachine windows` lists it.
+struct PanelWindow {
+  pid_t pid = 0;
+  std::string state;  // hidden, shown, minimised or maximised
+};
 
 class InstalledPanel {
  public:
@@ -18,6 +35,10 @@ class InstalledPanel {
 
   PackagedMachine& Pc() { return pc_; }
   const PackagedMachine& Pc() const { return pc_; }
+  test::ToolResult Kv(const std::vector<std::string>& args) const { return pc_.Kv(args); }
+  // Makes the test process a 32-bit program of this machine again, after
+  // another test's machine has taken that place.
+  void MakeCurrent() const;
 
   // The install folder as the machine names it ("C:\...\KVN 72xx Audio\")
   // and as a host path.
@@ -38,9 +59,33 @@ class InstalledPanel {
   void IniSet(const std::string& file, const std::string& section, const std::string& key,
               const std::string& value) const;
 
+  // A click on a control of the panel, as a person clicks it.
+  void Click(const std::string& control) const;
+  // The panel's open message box, waiting up to `seconds`; nullopt if none came.
+  std::optional<std::string> WaitForDialog(double seconds) const;
+
+  std::optional<PanelWindow> MainWindow() const;
+  bool WaitForWindowState(const std::string& state, double seconds = 30) const;
+  // Shows the main window with a double click on the tray icon, unless it is shown.
+  void ShowFromTray() const;
+  // The device-state label's caption.
+  std::string DeviceLabel() const;
+  bool WaitForDeviceLabel(const std::string& caption, double seconds = 30) const;
+
+  // The texts the program with host process id `pid` wrote to the debug log.
+  std::vector<std::string> LogOf(pid_t pid) const;
+  // How many of those texts are exactly `text`.
+  long CountInLogOf(pid_t pid, const std::string& text) const;
+
   // Closes the panel from its menu and starts it as the desktop shortcut
   // does (through the service); it then shows its window.
   void Restart();
+  // Ends the running panel as the setup program does.
+  void Close() const;
+  // Closes the panel as the setup program does and starts it again with
+  // `kvmachine run kvpanel.exe ARGS` (a user's start or, with "-boot", the
+  // logon's); returns its main window once the window has been activated.
+  std::optional<PanelWindow> StartAgain(const std::vector<std::string>& args = {}) const;
 
  private:
   PackagedMachine pc_;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,7 +28,10 @@ namespace test {
 class RecordingHost : public panel::DeviceHost {
  public:
   void ShowDeviceState(bool active) override { shownStates.push_back(active); }
-  void ShowPageControls() override { ++pageShows; }
+  void ShowPageControls() override {
+    ++pageShows;
+    if (onPageShow) onPageShow();
+  }
   bool LedSwitchOn() const override { return ledOn; }
   bool PrepareMicrophoneMonitor(WORD vendorId, WORD productId) override {
     microphoneAskedFor.push_back({vendorId, productId});
@@ -52,7 +56,8 @@ class RecordingHost : public panel::DeviceHost {
   std::vector<std::pair<WORD, WORD>> microphoneAskedFor;
   std::vector<bool> shownStates;
   int pageShows = 0;
-  int encArmingChecks = 0;  // the ENC button is armed only where this is asked
+  std::function<void()> onPageShow;  // what happens meanwhile, as the window shows a page
+  int encArmingChecks = 0;           // the ENC button is armed only where this is asked
   int reapplied3D = 0;
   int lightingStarts = 0;
   int lightingForgotten = 0;

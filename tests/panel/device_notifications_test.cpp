@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/session.h"
 #include "tests/panel/device_activation_fixture.h"
 
@@ -109,6 +111,27 @@ TEST_F(DeviceNotificationsTest, TheStartupHandleHoldsOffArrivalsUntilItsDeviceGo
   Deliver();
   EXPECT_TRUE(device->DeviceActive());
   EXPECT_EQ(host.lightingStarts, 1);
+}
+
+// The arrival re-applies the settings and processes pending messages on the
+// way: a removal handled there is not undone when the re-apply ends.
+TEST_F(DeviceNotificationsTest, ARemovalWhileTheSettingsAreReappliedHasTheLastWord) {
+  ASSERT_EQ(Unplug(), ERROR_SUCCESS);
+  device->StartupActivation();
+  Discard();
+  bool unplugged = false;
+  host.onPageShow = [&] {
+    if (std::exchange(unplugged, true)) return;
+    EXPECT_EQ(Unplug(), ERROR_SUCCESS);
+    Deliver();
+  };
+  ASSERT_EQ(Plug(), ERROR_SUCCESS);
+  Deliver();
+  ASSERT_TRUE(unplugged) << "no re-apply";
+  EXPECT_FALSE(device->DeviceActive());
+  EXPECT_FALSE(device->DeviceSync());
+  ASSERT_FALSE(host.shownStates.empty());
+  EXPECT_FALSE(host.shownStates.back()) << "shown as active";
 }
 
 TEST_F(DeviceNotificationsTest, AnotherHidDevicesRemovalChangesNothing) {

@@ -163,6 +163,10 @@ TEST_F(TrayIconTest, MinimisingTheApplicationGoesToTheTrayOnlyWhereTheIconSaysSo
       EXPECT_EQ(tray.ApplicationHidden(), !c.visible);
       EXPECT_EQ(form->WindowState(), TWindowState::wsMinimized);
       tray.ShowApplication();
+      if (app_.Session()) {
+        EXPECT_TRUE(WindowOf(*form).visible);
+        EXPECT_FALSE(WindowOf(*form).minimized) << "back as a normal window";
+      }
     }
     // With the icon gone, a minimise only minimises.
     app_.Minimize();
