@@ -65,8 +65,11 @@ void SessionLink::Mirror(TForm& form) {
     mirrored.rect = rect;
     MoveWindow(window, rect.Left, rect.Top, rect.Width(), rect.Height(), TRUE);
   }
+  // A plain show leaves a minimised window minimised, as on Windows: a form
+  // back in its normal state is restored.
   const int command = !form.Visible()                                   ? SW_HIDE
                       : form.WindowState() == TWindowState::wsMinimized ? SW_MINIMIZE
+                      : form.WindowState() == TWindowState::wsNormal    ? SW_SHOWNORMAL
                                                                         : SW_SHOW;
   if (mirrored.shown == command) return;
   mirrored.shown = command;

@@ -69,6 +69,9 @@ TEST_F(SessionLinkTest, WindowsCarryTheClassesAndTitlesAndFollowTheForms) {
   EXPECT_TRUE(Window(L"TWizardForm")->visible);
   form->SetWindowState(TWindowState::wsMinimized);
   EXPECT_TRUE(Window(L"TWizardForm")->minimized);
+  form->SetWindowState(TWindowState::wsNormal);
+  EXPECT_FALSE(Window(L"TWizardForm")->minimized) << "restored, as from the tray";
+  EXPECT_TRUE(Window(L"TWizardForm")->visible);
   app_.RemoveComponent(form);
   EXPECT_EQ(Window(L"TWizardForm"), nullptr);
 }
