@@ -3,13 +3,16 @@
 # (1920x1080) with the headset plugged in gets the setup program from the
 # built setup folder; kvinstall runs (on the display when there is one,
 # otherwise clicked through by automation, with screenshots of its pages);
-# the machine restarts; then a summary shows what is installed and running.
+# the machine restarts; then a summary shows what is installed and running,
+# and the control panel that the logon started is shown: on the display, or
+# without one shot page by page in two skins and two languages
+# (tools/demo/panel_shots.sh).
 #
 #   tools/demo/demo.sh BUILD_DIR OUT_DIR [LANGUAGE]
 #
 # LANGUAGE is the wizard's language list entry to choose (default Deutsch:
 # the wizard preselects English, and the shot after the choice should show
-# a change).
+# a change). The panel's Language menu names the languages the same way.
 set -euo pipefail
 
 build="$(realpath "$1")"
@@ -138,6 +141,25 @@ kv log --grep 'Install STEP|\*{5}|restart:|Tunehost: (control|run)|ControlTheSer
   grep -v 'Create Directory FAIL' | tail -40
 echo "-- windows"
 kv windows
+
+if [ -n "${DISPLAY:-}" ]; then
+  step "The control panel on your display"
+  # The logon start minimises it; a double click on its tray icon brings it up.
+  kv ui kvpanel forms >/dev/null
+  kv tray dblclick kvpanel
+  echo "   Its tray icon's menu (right button) switches language and skin and closes it."
+  if [ -t 0 ]; then
+    read -r -p "   Press Enter to end the demo. "
+  else
+    echo "   The demo ends when the panel does (Close in its tray menu)."
+    while kv windows | grep -q TAudioMainForm; do sleep 1; done
+  fi
+else
+  step "The control panel: every page in two skins and two languages"
+  second_language="$language"
+  [ "$second_language" = English ] && second_language=Deutsch
+  "$(dirname "${BASH_SOURCE[0]}")/panel_shots.sh" "$kvmachine" "$shots" "$second_language"
+fi
 
 echo
 echo "Screenshots: $shots"
