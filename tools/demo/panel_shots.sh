@@ -24,7 +24,7 @@ pages=(
   "4-microphone PageMicLabel MicBoostImage"
   "5-virtual-7.1 PageVirtual7p1Label VirtualResetImage"
   "6-noise-cancelling PageENCLabel ENCFunctionImage"
-  "7-lighting PageLEDLabel -"
+  "7-lighting PageLEDLabel Color01Shape"
   "8-voice-changer PageVMEffectLabel VMFunctionImage"
 )
 
@@ -45,12 +45,23 @@ choose_from_tray_menu() {
   kv ui kvpanel menu "$1"
 }
 
+# A skin whose [LED] LEDPageMode is not 1 opens the lighting settings as a
+# dialog instead of a page of the window.
+has_lighting_page() {
+  local setting='C:\Program Files (x86)\KVN 72xx Audio\Skin\'"$1"'\SkinSetting.ini'
+  [ "$(kv ini get "$setting" LED LEDPageMode)" = 1 ]
+}
+
 shoot_pages() {
   local skin="$1" shown_language="$2"
   for page in "${pages[@]}"; do
     read -r name label sign <<<"$page"
+    if [ "$label" = PageLEDLabel ] && ! has_lighting_page "$skin"; then
+      echo "   ($skin has no lighting page: its Lighting tab opens the LED dialog)"
+      continue
+    fi
     kv click kvpanel "$label"
-    [ "$sign" = - ] || wait_for_state "$sign" 'visible=1'
+    wait_for_state "$sign" 'visible=1'
     local file="$shots/panel-$skin-$shown_language-$name.png"
     kv screenshot kvpanel "$file" --form AudioMainForm
     echo "   $file"
@@ -84,7 +95,5 @@ for skin in Graphite Ember; do
     shoot_pages "$skin" "$shown_language"
   done
 done
-echo "   the lighting tab opens the LED dialog in both skins (their LEDPageMode is 2):"
-echo "   the window keeps the page it shows, so the 7-lighting shots show the last page"
 kv screenshot --screen "$shots/panel-screen.png"
 echo "   $shots/panel-screen.png"
