@@ -134,7 +134,11 @@ void DrawIcon(QPainter& p, Icon icon, const QRectF& b, const QColor& c) {
 }
 
 void PaintBackground(QPainter& p, const Theme& t, const QRectF& r) {
-  p.fillRect(r, t.windowBottom);
+  // The corners, which the window region cuts away, hold the form's own
+  // black: the panel shows this picture transparent, keyed on its
+  // bottom-left pixel, and a key the window itself uses would let the form
+  // show through there.
+  p.fillRect(r, Qt::black);
   QLinearGradient g(r.topLeft(), r.bottomLeft());
   g.setColorAt(0, t.windowTop);
   g.setColorAt(1, t.windowBottom);
