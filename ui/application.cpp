@@ -219,6 +219,7 @@ void TApplication::Minimize() {
   for (TForm* form : forms_) {
     if (form->Visible()) form->SetWindowState(TWindowState::wsMinimized);
   }
+  if (OnMinimize) OnMinimize(this);
 }
 
 void TApplication::Restore() {

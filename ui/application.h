@@ -74,8 +74,12 @@ class TApplication : public TComponent {
   // in the session queue, a native event; at most `maxMilliseconds` of real
   // time), then runs it. Without a timer nothing but work wakes the thread.
   void HandleMessage(uint64_t maxMilliseconds = kNoTimeLimit);
+  // Minimises the visible forms, then runs OnMinimize.
   void Minimize();
   void Restore();
+  // After every Minimize, as the VCL's Application->OnMinimize; a tray icon
+  // takes it to hide the application to the tray.
+  TNotifyEvent OnMinimize;
   // The session ends (WM_ENDSESSION): as the VCL halts then, the forms are
   // destroyed newest first (OnDestroy runs, their windows get WM_DESTROY)
   // and the process exits at once with code 0, so nothing below on the stack

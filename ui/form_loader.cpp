@@ -1,7 +1,6 @@
 #include "ui/form_loader.h"
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <sstream>
@@ -10,6 +9,7 @@
 #include "ui/dialogs.h"
 #include "ui/form_load_context.h"
 #include "ui/graphic_controls.h"
+#include "ui/host_path.h"
 #include "ui/image_list.h"
 #include "ui/list_boxes.h"
 #include "ui/media_player.h"
@@ -178,7 +178,8 @@ class Loader {
     }
   }
 
-  void BindReference(TComponent& component, const std::string& name, const json& value, const std::string& at) {
+  void BindReference(TComponent& component, const std::string& name, const json& value,
+                     const std::string& at) {
     TComponent* other = c_.form.FindComponent(c_.Text(value, at));
     auto* tray = dynamic_cast<TTrayIcon*>(&component);
     if (name == "PopupMenu") {
@@ -352,10 +353,9 @@ void LoadFormText(TForm& form, std::string_view text, const std::string& fileNam
 }
 
 void LoadForm(TForm& form, const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw EFormError(base::Utf8ToWide(file.string() + ": cannot open the form file"));
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  LoadFormText(form, text, file.string(), file.parent_path());
+  const std::optional<std::string> text = ReadHostFile(file);
+  if (!text) throw EFormError(base::Utf8ToWide(file.string() + ": cannot open the form file"));
+  LoadFormText(form, *text, file.string(), file.parent_path());
 }
 
 }  // namespace ui

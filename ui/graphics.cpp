@@ -1,8 +1,6 @@
 #include "ui/graphics.h"
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
 
 #include "base/text.h"
 #include "ui/host_path.h"
@@ -74,12 +72,11 @@ std::atomic<uint64_t> nextSerial{1};
 }  // namespace
 
 void TPicture::LoadFromFile(const std::wstring& fileName) {
-  const std::filesystem::path host = HostPathOf(fileName);
-  std::ifstream in(host, std::ios::binary);
-  if (host.empty() || !in || std::filesystem::is_directory(host)) {
+  const std::optional<std::string> file = ReadHostFile(HostPathOf(fileName));
+  if (!file) {
     throw EFOpenError(L"Cannot open file \"" + fileName + L"\". The system cannot find the file specified");
   }
-  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<uint8_t> bytes(file->begin(), file->end());
   if (ReadPictureHeader(bytes).format == TPictureFormat::None) {
     throw EInvalidGraphic(L"Unknown picture file format (" + fileName + L")");
   }

@@ -3,11 +3,17 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace ui {
 
 // Empty when a Windows path cannot be mapped.
 std::filesystem::path HostPathOf(const std::wstring& fileName);
+
+// The whole content of a host file in one read; nullopt when it cannot be
+// opened or read (a folder included). Skin pictures run to megabytes, which a
+// character-by-character copy takes a noticeable part of a second over.
+std::optional<std::string> ReadHostFile(const std::filesystem::path& file);
 
 }  // namespace ui

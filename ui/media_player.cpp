@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "ui/application.h"
 #include "ui/host_path.h"
@@ -46,8 +44,8 @@ TMediaPlayer::~TMediaPlayer() { Close(); }
 
 bool TMediaPlayer::Open() {
   Close();
-  std::ifstream in(HostPathOf(FileName), std::ios::binary);
-  const std::vector<char> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::optional<std::string> read = ReadHostFile(HostPathOf(FileName));
+  const std::vector<char> file = read ? std::vector<char>(read->begin(), read->end()) : std::vector<char>();
   if (!ParseWave(file, format_, samples_)) {
     samples_.clear();
     error_ = MMSYSERR_INVALPARAM;

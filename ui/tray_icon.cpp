@@ -33,9 +33,15 @@ TTrayIcon::TTrayIcon(TComponent* owner) : TComponent(owner), id_(nextId++) {
   if (Backend* backend = Application().GetBackend()) peer_ = backend->CreateTrayPeer(*this);
   icon_.OnChange = [this] { Update(); };
   UpdateNotificationArea();
+  // A minimised application goes into the tray, where there is one; without
+  // a tray it stays minimised, so it can still be reached.
+  Application().OnMinimize = [this](TObject*) {
+    if (minimizeToTray_ && TrayAvailable()) HideApplication();
+  };
 }
 
 TTrayIcon::~TTrayIcon() {
+  if (TApplication* app = TApplication::Current()) app->OnMinimize = nullptr;
   if (icons_) icons_->UnRegisterChanges(this);
   if (!notifyWindow_) return;
   NOTIFYICONDATAW data = NotifyData(notifyWindow_, id_);

@@ -5,6 +5,9 @@
 #include <signal.h>
 
 #include <chrono>
+#include <set>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "platform/daemon/client.h"
@@ -32,13 +35,18 @@ struct Panels {
 };
 
 Panels CountPanels(const PackagedMachine& pc) {
-  const std::string listed = pc.Kv({"windows"}).out;
-  size_t windows = 0;
-  for (size_t at = listed.find("TApplication  \"kvpanel\""); at != std::string::npos;
-       at = listed.find("TApplication  \"kvpanel\"", at + 1))
-    ++windows;
   // The panel itself, which the service started; not the "-boot" relay that asked for it.
-  return {test::ProgramsOf(pc.Machine().Root(), "-serviceboot").size(), windows};
+  const std::set<pid_t> panels = test::ProgramsOf(pc.Machine().Root(), "-serviceboot");
+  // Lines of `kvmachine windows`: handle, process id, class, title, state.
+  std::istringstream listed(pc.Kv({"windows"}).out);
+  size_t windows = 0;
+  std::string handle, className;
+  pid_t pid = 0;
+  for (std::string line; std::getline(listed, line);) {
+    std::istringstream fields(line);
+    if (fields >> handle >> pid >> className && className == "TApplication" && panels.count(pid)) ++windows;
+  }
+  return {panels.size(), windows};
 }
 
 bool OnePanel(const PackagedMachine& pc) {

@@ -134,6 +134,9 @@ void PackagedMachine::FinishWithRestart() {
   Wait();
   ASSERT_TRUE(WaitForLog("kvmachined: restart: done"));
   ASSERT_TRUE(WaitForLog("ParamStr(1) = -serviceboot")) << "the service started the panel at logon";
+  // Its window is up and its messages are handled (the exit request of a
+  // setup or uninstall program included).
+  ASSERT_TRUE(WaitForLog("FormActivate")) << "the panel showed its window";
 }
 
 std::vector<std::string> PackagedMachine::Log() const { return test::DebugLogTexts(machine_); }

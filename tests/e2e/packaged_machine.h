@@ -62,7 +62,8 @@ class PackagedMachine {
   // Fails the test when a page does not come.
   void InstallUpToFinishPage(const std::string& language = "English");
   // Finish on the finish page with the restart selected; returns once the
-  // machine has restarted and the service has started the panel at logon.
+  // machine has restarted and the panel the service started at logon has
+  // shown its window.
   void FinishWithRestart();
   // The whole installation from C:\Setup, then FinishWithRestart.
   void InstallAndRestart(const std::string& language = "English");

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "tests/e2e/machine_reads.h"
 #include "tests/e2e/packaged_machine.h"
+#include "tests/support/host_processes.h"
 
 namespace e2e {
 namespace {
@@ -16,6 +17,15 @@ namespace {
 constexpr char kUninstaller[] = "C:\\Program Files (x86)\\KVN 72xx Audio\\kvremove.exe";
 constexpr wchar_t kInstallFolder[] = L"C:\\Program Files (x86)\\KVN 72xx Audio";
 constexpr wchar_t kSoftwareKey[] = L"SOFTWARE\\KVN 72xx Software";
+
+// The files under `folder`, a line each, for a failure message.
+std::string LeftIn(const fs::path& folder) {
+  std::string listed = "left in the folder:";
+  std::error_code error;
+  for (const auto& entry : fs::recursive_directory_iterator(folder, error))
+    listed += "\n  " + entry.path().lexically_relative(folder).string();
+  return listed;
+}
 
 bool FilterLoaded(const PackagedMachine& pc) {
   return pc.Kv({"device", "dump"}).out.find("filter KvFilt loaded") != std::string::npos;
@@ -42,14 +52,14 @@ TEST_F(UninstallTest, RemovesTheInstallationAndLeavesWhatItMustKeep) {
   pc_.InstallAndRestart();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(FilterLoaded(pc_));
-  ASSERT_NE(pc_.Kv({"windows"}).out.find("TApplication  \"kvpanel\""), std::string::npos) << "the panel runs";
+  ASSERT_EQ(test::ProgramsOf(pc_.Machine().Root(), "kvpanel").size(), 1u) << "the panel runs";
 
   StartRemoval();
   EXPECT_EQ(pc_.Wait(), 0);
   // kvremove has ended: kvmachine need not wait for it to come up.
   EXPECT_EQ(pc_.Kv({"ui", "kvremove", "dialog", "--timeout", "1"}).exitCode, 1) << "no warning";
   // The panel was closed first, so its file could go.
-  EXPECT_EQ(pc_.Kv({"windows"}).out.find("kvpanel"), std::string::npos) << pc_.Kv({"windows"}).out;
+  EXPECT_TRUE(test::ProgramsOf(pc_.Machine().Root(), "kvpanel").empty()) << pc_.Kv({"windows"}).out;
   EXPECT_TRUE(pc_.LogHas("Delete FileName = C:\\Program Files (x86)\\KVN 72xx Audio\\kvpanel.exe"));
 
   // kvsweep, started from the common application-data folder, takes the
@@ -57,7 +67,7 @@ TEST_F(UninstallTest, RemovesTheInstallationAndLeavesWhatItMustKeep) {
   EXPECT_TRUE(Exists(Folder(CSIDL_COMMON_APPDATA) + L"\\kvsweep.exe"));
   for (int i = 0; i < 600 && Exists(kInstallFolder); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(Exists(kInstallFolder));
+  EXPECT_FALSE(Exists(kInstallFolder)) << LeftIn(pc_.DriveC() / "Program Files (x86)/KVN 72xx Audio");
 
   const std::wstring programs = Folder(CSIDL_COMMON_PROGRAMS) + L"\\KVN 72xx Audio\\";
   for (const std::wstring& link :

@@ -143,4 +143,33 @@ TEST_F(TrayIconTest, WithNoTrayAtAllHidingMinimisesSoTheProgramStaysReachable) {
   }
 }
 
+TEST_F(TrayIconTest, MinimisingTheApplicationGoesToTheTrayOnlyWhereTheIconSaysSo) {
+  qt::QtBackend backend(app_, false);  // offscreen: no desktop tray
+  auto* form = app_.CreateForm<TForm>();
+  struct Case {
+    bool inSession;  // the machine's notification area is there
+    bool minimizeToTray;
+    bool visible;
+  };
+  for (const Case& c : {Case{false, true, true}, Case{true, false, true}, Case{true, true, false}}) {
+    if (c.inSession && !app_.Session()) app_.Initialize();
+    {
+      TTrayIcon tray(nullptr);
+      tray.SetMinimizeToTray(c.minimizeToTray);
+      form->Show();
+      app_.Minimize();
+      EXPECT_EQ(form->Visible(), c.visible)
+          << "in the session: " << c.inSession << ", to the tray: " << c.minimizeToTray;
+      EXPECT_EQ(tray.ApplicationHidden(), !c.visible);
+      EXPECT_EQ(form->WindowState(), TWindowState::wsMinimized);
+      tray.ShowApplication();
+    }
+    // With the icon gone, a minimise only minimises.
+    app_.Minimize();
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(form->WindowState(), TWindowState::wsMinimized);
+    app_.Restore();
+  }
+}
+
 }  // namespace
