@@ -70,9 +70,14 @@ shoot_pages() {
 
 echo "   waiting for the panel's window"
 kv ui kvpanel forms >/dev/null
-# The logon start minimises the window at its first activation.
+# The logon start minimises the window (into the tray) at its first
+# activation; before that it is hidden too, so the activation comes first.
 for _ in $(seq 100); do
-  kv windows | grep -q 'TAudioMainForm .*minimised' && break
+  kv log --grep 'kvpanel.exe FormActivate' | grep -q . && break
+  sleep 0.1
+done
+for _ in $(seq 100); do
+  kv windows | grep -qE 'TAudioMainForm .*(minimised|hidden)' && break
   sleep 0.1
 done
 echo "   restoring it from the tray (a double click on its icon)"
