@@ -45,6 +45,18 @@ step "A fresh machine: Windows 10 64-bit, 1920x1080, in $machine"
 mkdir -p "$out"
 rm -rf "$shots"
 mkdir -p "$shots"
+# A machine left running by a look around after the last demo ends first,
+# daemon included (it leaves a few seconds after its last program): it
+# would outlive the folder made anew and, ending later, take the new
+# daemon's socket with it.
+if [ -f "$machine/machine.ini" ]; then
+  KV_MACHINE="$machine" kv shutdown || true
+  for _ in $(seq 300); do
+    daemon="$(cat "$machine/run/kvmachined.running" 2>/dev/null)" || break
+    kill -0 "$daemon" 2>/dev/null || break
+    sleep 0.1
+  done
+fi
 kv new "$machine" --os win10-x64 --screen 1920x1080 --dpi 96 --time-scale 0.1 --force --no-headset
 export KV_MACHINE="$machine"
 

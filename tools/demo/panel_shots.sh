@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The control panel that the logon started, used as a person would with no
 # display: it is restored from the tray, and every page of its window is shot
-# in two skins and two languages, chosen through the tray icon's menu.
+# in two skins and two languages, chosen from the Skin and Language menus of
+# its tray icon's menu.
 #
 #   tools/demo/panel_shots.sh KVMACHINE SHOTS_DIR LANGUAGE
 #
@@ -39,9 +40,11 @@ wait_for_state() {
   return 1
 }
 
-# The tray icon's menu, as a person opens it, then one of its entries.
-choose_from_tray_menu() {
-  kv tray rightclick kvpanel
+# An entry of the Skin or Language submenu of the tray icon's menu. The menu
+# itself is not opened first: choosing an entry through automation leaves an
+# open popup open, and with no one to dismiss it, it would hold up whatever
+# the panel does next (a page switch waits for it).
+choose_from_menu() {
   kv ui kvpanel menu "$1"
 }
 
@@ -90,13 +93,13 @@ kv windows | grep TAudioMainForm
 echo "   the headset: $(kv ui kvpanel state DeviceActiveLabel | grep -o 'caption="[^"]*"')"
 
 for skin in Graphite Ember; do
-  echo "   skin $skin (tray menu: Skin)"
-  choose_from_tray_menu "$skin"
+  echo "   skin $skin (menu Skin)"
+  choose_from_menu "$skin"
   wait_for_state MainFormImage "\\$skin\\MainForm"
   for shown_language in "$language" English; do
-    echo "   language $shown_language (tray menu: Language)"
+    echo "   language $shown_language (menu Language)"
     # The program handles its input in order: what comes next sees the texts.
-    choose_from_tray_menu "$shown_language"
+    choose_from_menu "$shown_language"
     shoot_pages "$skin" "$shown_language"
   done
 done
