@@ -190,6 +190,29 @@ TEST_P(SkinTest, RegionFileOutlinesTheWindow) {
   EXPECT_GT(area, window.width * window.height * 99 / 100);
 }
 
+// The panel shows the background picture transparent: every pixel of the
+// colour of its bottom-left pixel is left out, and the form (black) shows
+// there. Inside the window outline that may only drop black pixels.
+TEST_P(SkinTest, TheTransparentBackgroundDropsNothingInsideTheOutline) {
+  QImage background(QString::fromStdString(
+      machine_->HostPath(Folder() + Items(L"Main", L"MainFormImage").at(0)).string()));
+  ASSERT_FALSE(background.isNull());
+  background = background.convertToFormat(QImage::Format_RGB32);
+  const QRgb key = background.pixel(0, background.height() - 1);
+  const std::string bytes = test::ReadHostFile(machine_->HostPath(Folder() + L"MainForm_Frame.rgn"));
+  ASSERT_GE(bytes.size(), 32u);
+  std::vector<int32_t> v((bytes.size() + 3) / 4);
+  std::memcpy(v.data(), bytes.data(), bytes.size());
+  long long dropped = 0;
+  for (int32_t band = 0; band < v[2]; ++band) {
+    const int32_t* r = &v[8 + 4 * band];
+    for (int y = r[1]; y < r[3] && y < background.height(); ++y)
+      for (int x = r[0]; x < r[2] && x < background.width(); ++x)
+        dropped += background.pixel(x, y) == key && qRgb(0, 0, 0) != key;
+  }
+  EXPECT_EQ(dropped, 0) << "pixels of the key colour " << std::hex << key << " inside the window";
+}
+
 INSTANTIATE_TEST_SUITE_P(Shipped, SkinTest, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
                            return info.param.skin + "_" +

@@ -3,13 +3,16 @@
 # (1920x1080) with the headset plugged in gets the setup program from the
 # built setup folder; kvinstall runs (on the display when there is one,
 # otherwise clicked through by automation, with screenshots of its pages);
-# the machine restarts; then a summary shows what is installed and running.
+# the machine restarts; then a summary shows what is installed and running,
+# and the control panel that the logon started is shown: on the display, or
+# without one shot page by page in two skins and two languages
+# (tools/demo/panel_shots.sh).
 #
 #   tools/demo/demo.sh BUILD_DIR OUT_DIR [LANGUAGE]
 #
 # LANGUAGE is the wizard's language list entry to choose (default Deutsch:
 # the wizard preselects English, and the shot after the choice should show
-# a change).
+# a change). The panel's Language menu names the languages the same way.
 set -euo pipefail
 
 build="$(realpath "$1")"
@@ -42,6 +45,18 @@ step "A fresh machine: Windows 10 64-bit, 1920x1080, in $machine"
 mkdir -p "$out"
 rm -rf "$shots"
 mkdir -p "$shots"
+# A machine left running by a look around after the last demo ends first,
+# daemon included (it leaves a few seconds after its last program): it
+# would outlive the folder made anew and, ending later, take the new
+# daemon's socket with it.
+if [ -f "$machine/machine.ini" ]; then
+  KV_MACHINE="$machine" kv shutdown || true
+  for _ in $(seq 300); do
+    daemon="$(cat "$machine/run/kvmachined.running" 2>/dev/null)" || break
+    kill -0 "$daemon" 2>/dev/null || break
+    sleep 0.1
+  done
+fi
 kv new "$machine" --os win10-x64 --screen 1920x1080 --dpi 96 --time-scale 0.1 --force --no-headset
 export KV_MACHINE="$machine"
 
@@ -138,6 +153,25 @@ kv log --grep 'Install STEP|\*{5}|restart:|Tunehost: (control|run)|ControlTheSer
   grep -v 'Create Directory FAIL' | tail -40
 echo "-- windows"
 kv windows
+
+if [ -n "${DISPLAY:-}" ]; then
+  step "The control panel on your display"
+  # The logon start minimises it; a double click on its tray icon brings it up.
+  kv ui kvpanel forms >/dev/null
+  kv tray dblclick kvpanel
+  echo "   Its tray icon's menu (right button) switches language and skin and closes it."
+  if [ -t 0 ]; then
+    read -r -p "   Press Enter to end the demo. "
+  else
+    echo "   The demo ends when the panel does (Close in its tray menu)."
+    while kv windows | grep -q TAudioMainForm; do sleep 1; done
+  fi
+else
+  step "The control panel: every page in two skins and two languages"
+  second_language="$language"
+  [ "$second_language" = English ] && second_language=Deutsch
+  "$(dirname "${BASH_SOURCE[0]}")/panel_shots.sh" "$kvmachine" "$shots" "$second_language"
+fi
 
 echo
 echo "Screenshots: $shots"
