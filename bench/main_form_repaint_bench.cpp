@@ -1,25 +1,29 @@
-// A full repaint of the panel's main window as it comes up: the real form
-// file with the package's skin and language texts (the default skin at the
-// 1920x1080 folder, English) applied by the panel's own skin and language
-// code, rendered by the Qt renderer, for each of the eight pages. Goal: a
-// median under 4 ms.
+// A full repaint of the panel's main window as it comes up on a 1920x1080
+// screen: the real form file with the installed package's default skin and
+// English texts, applied by the panel's own skin and language code in the
+// folder it picks for that screen, rendered by the Qt renderer, for each of
+// the eight pages. Goal: a median under 4 ms.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "base/clock.h"
 #include "base/text.h"
 #include "common/package_config.h"
+#include "panel/core/device_state_display.h"
 #include "panel/core/os_class.h"
 #include "panel/look/languages.h"
+#include "panel/look/skin_apply.h"
 #include "panel/look/skin_engine.h"
 #include "tests/support/test_machine.h"
 #include "ui/application.h"
 #include "ui/form_loader.h"
+#include "ui/graphic_controls.h"
 #include "ui/qt/form_window.h"
 #include "ui/qt/qt_backend.h"
 
@@ -61,19 +65,21 @@ class TPaintedForm : public ui::TForm {
   }
 };
 
-// The window's side of the skin and the languages: the page switch and
-// nothing else.
+// The window's side of the skin and the languages, in the order of the
+// window's construction: the texts, the skin, the device shown as found,
+// and the page switch.
 class LookedWindow : public panel::SkinWindowHooks, public panel::LanguageWindow {
  public:
   LookedWindow(ui::TForm& form, const PackageConfig& config) : skin_(form, config, *this) {
-    const panel::UserChoices choices = skin_.Begin();
-    languages_.emplace(form, config, *this, skin_.ResolutionFolder(), choices.languageName,
-                       panel::GetOsClass());
+    skin_.Begin();
+    // The user's language as an English installation leaves it.
+    languages_.emplace(form, config, *this, skin_.ResolutionFolder(), L"English", panel::GetOsClass());
     languages_->LoadLanguage(languages_->LanguageName());
     languages_->ApplyLanguageTexts(state_);
     skin_.ApplyStartRegion();
     skin_.LoadAndApply(state_);
     languages_->ApplyLanguageTexts(state_);
+    ShowDeviceActive(form);
   }
   const panel::DisplayState& Display() const override { return state_; }
   void ShowPage(int page) override {
@@ -85,6 +91,17 @@ class LookedWindow : public panel::SkinWindowHooks, public panel::LanguageWindow
   const std::wstring& SkinName() const { return skin_.SkinName(); }
 
  private:
+  // The headset's pictures and caption as the window shows a device found.
+  void ShowDeviceActive(ui::TForm& form) {
+    state_.deviceActive = true;
+    const panel::DeviceStateDisplay shown = panel::DeviceStateShown(true);
+    panel::ApplySkinImage(skin_.Settings().Entry(L"Main", shown.deviceInEntry),
+                          ui::FormComponent<ui::TImage>(form, L"DeviceInImage"), skin_.Folders());
+    panel::ApplySkinImage(skin_.Settings().Entry(L"Main", shown.deviceOutEntry),
+                          ui::FormComponent<ui::TImage>(form, L"DeviceOutImage"), skin_.Folders());
+    languages_->ApplyText(shown.labelText, ui::FormComponent<ui::TLabel>(form, L"DeviceActiveLabel"), false);
+  }
+
   panel::DisplayState state_;
   panel::SkinEngine skin_;
   std::optional<panel::Languages> languages_;
