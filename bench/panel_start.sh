@@ -57,7 +57,7 @@ first_frame_ms() {
   start=$EPOCHREALTIME
   exec {frames}< <(KV_REPORT_FIRST_FRAME=1 "$bin/kvmachine" run "$@" 2>&1 >/dev/null)
   pid=$!
-  while IFS= read -r line <&"$frames"; do
+  while IFS= read -r -t 30 line <&"$frames"; do  # a program that never paints fails the run
     [ "$line" = "first frame $window" ] && break
   done
   local end=$EPOCHREALTIME
