@@ -26,13 +26,12 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   export XDG_RUNTIME_DIR=$work/runtime
   mkdir -m 700 "$XDG_RUNTIME_DIR"
 fi
+source "$(dirname "${BASH_SOURCE[0]}")/installed_panel.sh"
 cleanup() {
-  "$bin/kvmachine" shutdown >/dev/null 2>&1 || true
+  end_machine
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-source "$(dirname "${BASH_SOURCE[0]}")/installed_panel.sh"
 
 echo "idle_cpu: installing the package on a fresh machine"
 install_package "$bin/../dist"
@@ -47,16 +46,6 @@ ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 # they woke, give or take preemptions.
 switches() {
   cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ { sum += $2 } END { print sum }'
-}
-
-daemon_pid() {
-  local file
-  for file in /proc/[0-9]*/cmdline; do
-    if [ "$({ tr '\0' ' ' <"$file"; } 2>/dev/null)" = "kvmachined --machine $KV_MACHINE " ]; then
-      basename "$(dirname "$file")"
-      return
-    fi
-  done
 }
 
 hz=$(getconf CLK_TCK)

@@ -106,3 +106,27 @@ boot_to_panel() {
   wait_for_log 'ParamStr\(1\) = -serviceboot' "$started"
   panel_pid
 }
+
+# The pid of the machine's daemon, if it runs.
+daemon_pid() {
+  local file
+  for file in /proc/[0-9]*/cmdline; do
+    if [ "$({ tr '\0' ' ' <"$file"; } 2>/dev/null)" = "kvmachined --machine $KV_MACHINE " ]; then
+      basename "$(dirname "$file")"
+      return
+    fi
+  done
+}
+
+# Shuts the machine down and waits (up to 20 s) until its daemon has ended,
+# so that nothing writes into the machine's folder after it is removed.
+end_machine() {
+  local daemon
+  daemon=$(daemon_pid)
+  kv shutdown >/dev/null 2>&1 || true
+  [ -n "$daemon" ] || return 0
+  for _ in $(seq 200); do
+    kill -0 "$daemon" 2>/dev/null || return 0
+    sleep 0.1
+  done
+}

@@ -28,13 +28,12 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   export XDG_RUNTIME_DIR=$work/runtime
   mkdir -m 700 "$XDG_RUNTIME_DIR"
 fi
+source "$(dirname "${BASH_SOURCE[0]}")/installed_panel.sh"
 cleanup() {
-  "$bin/kvmachine" shutdown >/dev/null 2>&1 || true
+  end_machine
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-source "$(dirname "${BASH_SOURCE[0]}")/installed_panel.sh"
 
 echo "panel_start: installing the package on a fresh machine"
 install_package "$bin/../dist"
