@@ -169,9 +169,10 @@ const QImage& PictureCache::Get(const TPicture& picture, bool transparent) {
   image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   if (transparent && picture.Format() == TPictureFormat::Bmp && !image.isNull()) {
     const QRgb key = image.pixel(0, image.height() - 1);
+    const int width = image.width();  // a call per pixel costs the panel's start a skin's worth of them
     for (int y = 0; y < image.height(); ++y) {
       auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-      for (int x = 0; x < image.width(); ++x) {
+      for (int x = 0; x < width; ++x) {
         if (line[x] == key) line[x] = 0;
       }
     }

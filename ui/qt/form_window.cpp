@@ -292,6 +292,7 @@ void FormWindow::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.fillRect(event->rect(), ToQColor(form_.Color()));
   PaintGraphicChildren(painter, form_, event->rect(), cache_);
+  firstFrame_.Painted(form_.Name());
 }
 
 void FormWindow::Forward(QMouseEvent* event, QPoint formPos, bool doubleClick) {

@@ -13,6 +13,7 @@
 #include "ui/backend.h"
 #include "ui/forms.h"
 #include "ui/qt/control_painter.h"
+#include "ui/qt/first_frame.h"
 
 namespace ui::qt {
 
@@ -57,6 +58,7 @@ class FormWindow : public QWidget, public FormPeer {
   std::unordered_map<QObject*, TControl*> controlsOfWidgets_;
   bool applying_ = false;
   uint64_t iconSerial_ = 0;
+  FirstFrameReport firstFrame_;
 };
 
 }  // namespace ui::qt
