@@ -18,8 +18,8 @@ namespace {
 constexpr char kInstallFolderName[] = "KVN 72xx Audio";
 constexpr char kMainFormClass[] = "TAudioMainForm";
 
-bool PanelWindowListed(const PackagedMachine& pc) {
-  return pc.Kv({"windows"}).out.find("TAudioMainForm") != std::string::npos;
+bool PanelRuns(const PackagedMachine& pc) {
+  return !test::ProgramsOf(pc.Machine().Root(), "kvpanel").empty();
 }
 
 }  // namespace
@@ -80,10 +80,12 @@ void InstalledPanel::IniSet(const std::string& file, const std::string& section,
 
 void InstalledPanel::Restart() {
   ChooseMenu("CloseMenu");
+  // Its process, not only its window: until the process has ended, its
+  // single-instance mark makes the next start a second instance.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (PanelWindowListed(pc_) && std::chrono::steady_clock::now() < deadline)
+  while (PanelRuns(pc_) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_FALSE(PanelWindowListed(pc_)) << "the panel did not end from its Close menu";
+  ASSERT_FALSE(PanelRuns(pc_)) << "the panel did not end from its Close menu";
   pc_.Start(folder_ + "kvpanel.exe");
   ASSERT_EQ(pc_.Wait(), 0) << "the relay through the service";
   ASSERT_TRUE(pc_.WaitForState("AudioMainForm", "windowstate=wsNormal")) << pc_.Kv({"windows"}).out;

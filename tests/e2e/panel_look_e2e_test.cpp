@@ -20,13 +20,16 @@ constexpr test::Rgb kDesktop{58, 110, 165};
 // with the package's skin Graphite at the start of every test.
 class PanelLookTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  // In the suite's first test rather than its set-up, so that a failed
+  // installation fails that test instead of skipping the suite.
+  static void Prepare() {
     panel_ = std::make_unique<InstalledPanel>(FastSpec("win10-x64"));
     if (!HasFatalFailure()) panel_->Restart();
     ready_ = !HasFatalFailure();
   }
   static void TearDownTestSuite() { panel_.reset(); }
   void SetUp() override {
+    if (!panel_) Prepare();
     ASSERT_TRUE(ready_) << "the panel was not installed and started";
     p().ChooseMenu("English");
     p().ChooseMenu("Graphite");
@@ -283,7 +286,8 @@ TEST(PanelOldVersionTest, PagePicturesAndTextsMoveAndTheFrameStays) {
 // folder to use, so "&&" stands for one "&".
 class PanelAmpersandTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  // In the suite's first test, as PanelLookTest does.
+  static void Prepare() {
     panel_ = std::make_unique<InstalledPanel>(FastSpec("win10-x64"));
     if (HasFatalFailure()) return;
     const fs::path skins = panel_->HostFolder() / "Skin/1366x768";
@@ -301,7 +305,10 @@ class PanelAmpersandTest : public testing::Test {
     ready_ = !HasFatalFailure();
   }
   static void TearDownTestSuite() { panel_.reset(); }
-  void SetUp() override { ASSERT_TRUE(ready_) << "the panel was not installed and started"; }
+  void SetUp() override {
+    if (!panel_) Prepare();
+    ASSERT_TRUE(ready_) << "the panel was not installed and started";
+  }
 
   static InstalledPanel& p() { return *panel_; }
   static std::unique_ptr<InstalledPanel> panel_;

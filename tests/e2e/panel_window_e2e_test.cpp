@@ -31,11 +31,11 @@ InstalledPanel* installed = nullptr;
 
 class PanelWindowTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!installed) installed = new InstalledPanel(FastSpec("win10-x64"));
-  }
-
   void SetUp() override {
+    // In the first test rather than the suite's set-up, so that a failed
+    // installation fails that test instead of skipping the suite.
+    if (!installed) installed = new InstalledPanel(FastSpec("win10-x64"));
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(installed->Pc().LogHas("ParamStr(1) = -serviceboot")) << "the installation did not finish";
     panel_ = installed->MainWindow();
     ASSERT_TRUE(panel_.has_value()) << installed->Kv({"windows"}).out;
