@@ -3,9 +3,9 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 #include "ui/controls.h"
 #include "ui/graphics.h"
@@ -17,12 +17,9 @@ class TForm;
 class FormLoadContext {
  public:
   using json = nlohmann::ordered_json;
-  FormLoadContext(TForm& form, std::string fileName, std::filesystem::path pictureFolder,
-                  std::map<std::string, int> lines)
-      : form(form),
-        fileName(std::move(fileName)),
-        pictureFolder(std::move(pictureFolder)),
-        lines_(std::move(lines)) {}
+  // `text` is the form file's text; it must outlive the context.
+  FormLoadContext(TForm& form, std::string fileName, std::filesystem::path pictureFolder, std::string_view text)
+      : form(form), fileName(std::move(fileName)), pictureFolder(std::move(pictureFolder)), text_(text) {}
 
   [[noreturn]] void Fail(const std::string& pointer, const std::string& what) const;
   int Line(const std::string& pointer) const;
@@ -41,8 +38,12 @@ class FormLoadContext {
   const std::filesystem::path pictureFolder;
 
  private:
-  std::map<std::string, int> lines_;
+  std::string_view text_;
 };
+
+// The line of `text` on which the value at the JSON pointer starts (1 when
+// there is none). It reads the whole text again: only a fault needs it.
+int LineOfPointer(std::string_view text, const std::string& pointer);
 
 // Sets one property; fails through the context for unknown names and bad values.
 void ApplyProperty(FormLoadContext& context, TComponent& component, const std::string& name,

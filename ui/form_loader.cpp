@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "base/text.h"
@@ -344,12 +345,17 @@ void LoadFormText(TForm& form, std::string_view text, const std::string& fileNam
     throw EFormError(base::Utf8ToWide(fileName + ":" + std::to_string(LineOfOffset(text, error.byte)) + ": " +
                                       what.substr(what.find(':') + 2)));
   }
+  FormLoadContext context(form, fileName, pictureFolder, text);
+  Loader(context).Form(root);
+}
+
+int LineOfPointer(std::string_view text, const std::string& pointer) {
   int line = 1;
   LineRecorder recorder(&line);
   json::sax_parse(LineCountingIterator{text.data(), &line},
                   LineCountingIterator{text.data() + text.size(), &line}, &recorder);
-  FormLoadContext context(form, fileName, pictureFolder, std::move(recorder.lines));
-  Loader(context).Form(root);
+  const auto it = recorder.lines.find(pointer);
+  return it == recorder.lines.end() ? 1 : it->second;
 }
 
 void LoadForm(TForm& form, const std::filesystem::path& file) {

@@ -328,10 +328,7 @@ void FormLoadContext::Fail(const std::string& pointer, const std::string& what) 
   throw EFormError(base::Utf8ToWide(fileName + ":" + std::to_string(Line(pointer)) + ": " + what));
 }
 
-int FormLoadContext::Line(const std::string& pointer) const {
-  const auto it = lines_.find(pointer);
-  return it == lines_.end() ? 1 : it->second;
-}
+int FormLoadContext::Line(const std::string& pointer) const { return LineOfPointer(text_, pointer); }
 
 int FormLoadContext::Int(const json& value, const std::string& pointer) const {
   if (!value.is_number_integer()) Fail(pointer, "expected a whole number");
