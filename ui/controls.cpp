@@ -24,8 +24,11 @@ TComponent::~TComponent() {
 }
 
 TComponent* TComponent::FindComponent(std::wstring_view name) const {
+  // Called for every control a form file names and a skin applies: the
+  // length test spares most names the case-folding comparison.
   for (TComponent* component : components_) {
-    if (base::EqualsIgnoreAsciiCase(component->Name(), name)) return component;
+    const std::wstring& candidate = component->Name();
+    if (candidate.size() == name.size() && base::EqualsIgnoreAsciiCase(candidate, name)) return component;
   }
   return nullptr;
 }
