@@ -1,8 +1,6 @@
 # Sourced by the benchmark scripts: a machine with the package installed as
 # a person installs it, and the control panel's processes on it.
-# Needs $bin (kvmachine's folder) and $KV_MACHINE; QT_QPA_PLATFORM=offscreen
-# must be exported before the machine's daemon starts, since the programs it
-# starts take their display from its environment.
+# Needs $bin (kvmachine's folder); scratch_machine sets up the rest.
 
 kv() { "$bin/kvmachine" "$@"; }
 
@@ -129,4 +127,20 @@ end_machine() {
     kill -0 "$daemon" 2>/dev/null || return 0
     sleep 0.1
   done
+}
+
+# A scratch folder $work (/tmp/kv-NAME-*) for a fresh machine at
+# $KV_MACHINE, with the offscreen platform (exported before the machine's
+# daemon starts, since the programs it starts take their display from its
+# environment) and a runtime folder; when the script exits, the machine
+# ends and the folder goes.
+scratch_machine() {
+  work=$(mktemp -d "/tmp/kv-$1-XXXXXX")
+  export KV_MACHINE=$work/machine
+  export QT_QPA_PLATFORM=offscreen
+  if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR=$work/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+  fi
+  trap 'end_machine; rm -rf "$work"' EXIT
 }

@@ -21,19 +21,8 @@ for program in kvmachine kvmachined first_picture; do
 done
 [ -d "$bin/../dist" ] || { echo "panel_start: $bin/../dist is not built (ninja mkpackage)" >&2; exit 1; }
 
-work=$(mktemp -d /tmp/kv-start-XXXXXX)
-export KV_MACHINE=$work/machine
-export QT_QPA_PLATFORM=offscreen
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  export XDG_RUNTIME_DIR=$work/runtime
-  mkdir -m 700 "$XDG_RUNTIME_DIR"
-fi
 source "$(dirname "${BASH_SOURCE[0]}")/installed_panel.sh"
-cleanup() {
-  end_machine
-  rm -rf "$work"
-}
-trap cleanup EXIT
+scratch_machine start
 
 echo "panel_start: installing the package on a fresh machine"
 install_package "$bin/../dist"
