@@ -25,16 +25,7 @@ shots="$out/screenshots"
 step() { printf '\n== %s\n' "$*"; }
 kv() { "$kvmachine" "$@"; }
 
-# Waits up to 60 s until `kvmachine ui kvinstall state CONTROL` shows TEXT.
-wait_for_state() {
-  local control="$1" text="$2"
-  for _ in $(seq 600); do
-    kv ui kvinstall state "$control" 2>/dev/null | grep -qF -- "$text" && return 0
-    sleep 0.1
-  done
-  echo "demo: kvinstall never showed $text on $control" >&2
-  return 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/wait_for_state.sh"
 
 shot() {
   kv screenshot kvinstall "$shots/$1.png" --form MainForm
@@ -77,7 +68,7 @@ else
   export QT_QPA_PLATFORM=offscreen
   kv run --admin 'C:\Setup\kvinstall.exe' >"$installer_log" 2>&1 &
   installer=$!
-  wait_for_state Notebook 'page="Language"'
+  wait_for_state kvinstall Notebook 'page="Language"'
   kv screenshot kvinstall "$shots/background.png" --form BackgroundForm
   shot 1-language
   if kv ui kvinstall state ComboBox | grep -qF "text=\"$language\""; then
@@ -85,7 +76,7 @@ else
   fi
   echo "   choosing $language"
   kv ui kvinstall select ComboBox "$language"
-  wait_for_state ComboBox "text=\"$language\""
+  wait_for_state kvinstall ComboBox "text=\"$language\""
   shot 1-language-chosen
   kv click kvinstall NextBitBtn
   # The security-software tip comes once, before the installation starts.
@@ -99,9 +90,9 @@ else
     kv ui kvinstall state Notebook | grep -qF 'page="InstallPage"' && break
     sleep 0.1
   done
-  wait_for_state Notebook 'page="InstallPage"'
+  wait_for_state kvinstall Notebook 'page="InstallPage"'
   shot 2-installing
-  wait_for_state Notebook 'page="FinishPage"'
+  wait_for_state kvinstall Notebook 'page="FinishPage"'
   shot 3-finish
   restarted_by_setup=no
   if kv ui kvinstall state RebootRadioButton | grep -qF 'checked=1'; then

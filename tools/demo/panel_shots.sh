@@ -29,16 +29,7 @@ pages=(
   "8-voice-changer PageVMEffectLabel VMFunctionImage"
 )
 
-# Waits up to 30 s until `kvmachine ui kvpanel state CONTROL` shows TEXT.
-wait_for_state() {
-  local control="$1" text="$2"
-  for _ in $(seq 300); do
-    kv ui kvpanel state "$control" 2>/dev/null | grep -qF -- "$text" && return 0
-    sleep 0.1
-  done
-  echo "demo: the panel never showed $text on $control" >&2
-  return 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/wait_for_state.sh"
 
 # An entry of the Skin or Language submenu of the tray icon's menu. The menu
 # itself is not opened first: choosing an entry through automation leaves an
@@ -64,7 +55,7 @@ shoot_pages() {
       continue
     fi
     kv click kvpanel "$label"
-    wait_for_state "$sign" 'visible=1'
+    wait_for_state kvpanel "$sign" 'visible=1' 30
     local file="$shots/panel-$skin-$shown_language-$name.png"
     kv screenshot kvpanel "$file" --form AudioMainForm
     echo "   $file"
@@ -95,7 +86,7 @@ echo "   the headset: $(kv ui kvpanel state DeviceActiveLabel | grep -o 'caption
 for skin in Graphite Ember; do
   echo "   skin $skin (menu Skin)"
   choose_from_menu "$skin"
-  wait_for_state MainFormImage "\\$skin\\MainForm"
+  wait_for_state kvpanel MainFormImage "\\$skin\\MainForm" 30
   for shown_language in "$language" English; do
     echo "   language $shown_language (menu Language)"
     # The program handles its input in order: what comes next sees the texts.
