@@ -14,12 +14,8 @@ set -euo pipefail
 
 bin=$(cd "${1:-build-release/bin}" && pwd)
 seconds=${2:-20}
-for program in kvmachine kvmachined gui_loop_app; do
-  [ -x "$bin/$program" ] || { echo "idle_cpu: $bin/$program is not built" >&2; exit 1; }
-done
-[ -d "$bin/../dist" ] || { echo "idle_cpu: $bin/../dist is not built (ninja mkpackage)" >&2; exit 1; }
-
 source "$(dirname "${BASH_SOURCE[0]}")/installed_panel.sh"
+require_built idle_cpu kvmachine kvmachined gui_loop_app
 scratch_machine idle
 
 echo "idle_cpu: installing the package on a fresh machine"

@@ -144,3 +144,14 @@ scratch_machine() {
   fi
   trap 'end_machine; rm -rf "$work"' EXIT
 }
+
+# Ends the script unless each PROGRAM is in $bin and the package (dist,
+# made by mkpackage) beside it; SCRIPT names the script in the message.
+require_built() {
+  local script=$1 program
+  shift
+  for program in "$@"; do
+    [ -x "$bin/$program" ] || { echo "$script: $bin/$program is not built" >&2; exit 1; }
+  done
+  [ -d "$bin/../dist" ] || { echo "$script: $bin/../dist is not built (ninja mkpackage)" >&2; exit 1; }
+}

@@ -16,12 +16,8 @@ set -euo pipefail
 
 bin=$(cd "${1:-build-release/bin}" && pwd)
 runs=${2:-11}
-for program in kvmachine kvmachined first_picture; do
-  [ -x "$bin/$program" ] || { echo "panel_start: $bin/$program is not built" >&2; exit 1; }
-done
-[ -d "$bin/../dist" ] || { echo "panel_start: $bin/../dist is not built (ninja mkpackage)" >&2; exit 1; }
-
 source "$(dirname "${BASH_SOURCE[0]}")/installed_panel.sh"
+require_built panel_start kvmachine kvmachined first_picture
 scratch_machine start
 
 echo "panel_start: installing the package on a fresh machine"

@@ -359,9 +359,10 @@ int LineOfPointer(std::string_view text, const std::string& pointer) {
 }
 
 void LoadForm(TForm& form, const std::filesystem::path& file) {
-  const std::optional<std::string> text = ReadHostFile(file);
-  if (!text) throw EFormError(base::Utf8ToWide(file.string() + ": cannot open the form file"));
-  LoadFormText(form, *text, file.string(), file.parent_path());
+  const std::optional<std::vector<uint8_t>> bytes = ReadHostFile(file);
+  if (!bytes) throw EFormError(base::Utf8ToWide(file.string() + ": cannot open the form file"));
+  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  LoadFormText(form, text, file.string(), file.parent_path());
 }
 
 }  // namespace ui

@@ -72,11 +72,11 @@ std::atomic<uint64_t> nextSerial{1};
 }  // namespace
 
 void TPicture::LoadFromFile(const std::wstring& fileName) {
-  const std::optional<std::string> file = ReadHostFile(HostPathOf(fileName));
+  std::optional<std::vector<uint8_t>> file = ReadHostFile(HostPathOf(fileName));
   if (!file) {
     throw EFOpenError(L"Cannot open file \"" + fileName + L"\". The system cannot find the file specified");
   }
-  std::vector<uint8_t> bytes(file->begin(), file->end());
+  std::vector<uint8_t> bytes = std::move(*file);
   if (ReadPictureHeader(bytes).format == TPictureFormat::None) {
     throw EInvalidGraphic(L"Unknown picture file format (" + fileName + L")");
   }

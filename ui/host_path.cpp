@@ -12,14 +12,15 @@ std::filesystem::path HostPathOf(const std::wstring& fileName) {
   return platform::HostPath(fileName).value_or(std::filesystem::path());
 }
 
-std::optional<std::string> ReadHostFile(const std::filesystem::path& file) {
+std::optional<std::vector<uint8_t>> ReadHostFile(const std::filesystem::path& file) {
   std::error_code error;
   if (file.empty() || !std::filesystem::is_regular_file(file, error)) return std::nullopt;
   std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
-  std::string bytes(static_cast<size_t>(in.tellg()), '\0');
+  std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
   in.seekg(0);
-  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+    return std::nullopt;
   return bytes;
 }
 

@@ -2,9 +2,11 @@
 // ("C:\..."), or an absolute host path (tests, form files).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -14,6 +16,6 @@ std::filesystem::path HostPathOf(const std::wstring& fileName);
 // The whole content of a host file in one read; nullopt when it cannot be
 // opened or read (a folder included). Skin pictures run to megabytes, which a
 // character-by-character copy takes a noticeable part of a second over.
-std::optional<std::string> ReadHostFile(const std::filesystem::path& file);
+std::optional<std::vector<uint8_t>> ReadHostFile(const std::filesystem::path& file);
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "ui/application.h"
 #include "ui/host_path.h"
@@ -9,14 +10,14 @@
 namespace ui {
 namespace {
 
-uint32_t Le32(const std::vector<char>& b, size_t at) {
+uint32_t Le32(std::span<const uint8_t> b, size_t at) {
   uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<uint8_t>(b[at + i]);
+  for (int i = 3; i >= 0; --i) value = (value << 8) | b[at + i];
   return value;
 }
 
 // The fmt chunk and the data of a RIFF/WAVE file; false when it has neither.
-bool ParseWave(const std::vector<char>& file, WAVEFORMATEX& format, std::vector<char>& samples) {
+bool ParseWave(std::span<const uint8_t> file, WAVEFORMATEX& format, std::vector<char>& samples) {
   if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 ||
       std::memcmp(file.data() + 8, "WAVE", 4) != 0) {
     return false;
@@ -44,9 +45,8 @@ TMediaPlayer::~TMediaPlayer() { Close(); }
 
 bool TMediaPlayer::Open() {
   Close();
-  const std::optional<std::string> read = ReadHostFile(HostPathOf(FileName));
-  const std::vector<char> file = read ? std::vector<char>(read->begin(), read->end()) : std::vector<char>();
-  if (!ParseWave(file, format_, samples_)) {
+  const std::optional<std::vector<uint8_t>> file = ReadHostFile(HostPathOf(FileName));
+  if (!file || !ParseWave(*file, format_, samples_)) {
     samples_.clear();
     error_ = MMSYSERR_INVALPARAM;
     return false;

@@ -13,9 +13,9 @@ namespace panel {
 int BuildSkinMenu(ui::TMenuItem& skinMenu, const std::wstring& skinRoot, const std::wstring& resolutionFolder,
                   const std::wstring& skinName, const ui::TNotifyEvent& onClick) {
   const std::wstring listFolder = skinRoot + resolutionFolder;
+  const std::wstring settings = L"\\" + std::wstring(kSkinSettingFileName);
   std::vector<ui::TMenuItem*> added;
   for (const std::wstring& name : SubfolderNames(listFolder)) {
-    const std::wstring settings = L"\\" + std::wstring(kSkinSettingFileName);
     if (!FileExists(listFolder + name + settings) && !FileExists(skinRoot + name + settings)) continue;
     auto* item = new ui::TMenuItem(skinMenu.Owner());
     item->SetCaption(name);
