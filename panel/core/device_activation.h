@@ -52,6 +52,8 @@ class DeviceActivation {
   bool DeviceActive() const { return deviceActive_; }
   // Feature changes are written to the chip.
   bool DeviceSync() const { return deviceSync_; }
+  // Changes stay in the panel until the next activation.
+  void StopSync() { deviceSync_ = false; }
   WORD ActiveVendorId() const { return vendorId_; }
   WORD ActiveProductId() const { return productId_; }
   bool MicrophoneReady() const { return microphoneReady_; }

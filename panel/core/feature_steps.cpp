@@ -1,19 +1,20 @@
 #include "panel/core/feature_steps.h"
 
 #include "panel/core/unbuilt_handlers.h"
+#include "ui/application.h"
 
 namespace panel {
 namespace {
 
-// The features' handlers of the main window's form file, by kind.
+// The features' handlers of the main window's form file that are not built yet, by kind.
 constexpr const wchar_t* kClickHandlers[] = {
-    L"EQResetImageClick",           L"D3ResetImageClick",           L"VirtualResetImageClick",
-    L"ENCFunctionImageClick",       L"VMFunctionImageClick",        L"VMEffectNoneImageClick",
-    L"VMEffect1ImageClick",         L"VMEffect2ImageClick",         L"VMEffect3ImageClick",
-    L"VMEffect4ImageClick",         L"PageLEDClick",                L"PageLEDLabelClick",
-    L"ColorSingleCheckImageClick",  L"ColorBreatheCheckImageClick", L"ColorRainbowCheckImageClick",
-    L"ColorPulsatingCheckImageClick", L"ColorLEDOffCheckImageClick", L"BeeTimerTimer",
-    L"BeePlayTimerTimer",           L"BeeCheckBoxClick",            L"ListenToDeviceCheckBoxClick",
+    L"VirtualResetImageClick",        L"ENCFunctionImageClick",       L"VMFunctionImageClick",
+    L"VMEffectNoneImageClick",        L"VMEffect1ImageClick",         L"VMEffect2ImageClick",
+    L"VMEffect3ImageClick",           L"VMEffect4ImageClick",         L"PageLEDClick",
+    L"PageLEDLabelClick",             L"ColorSingleCheckImageClick",  L"ColorBreatheCheckImageClick",
+    L"ColorRainbowCheckImageClick",   L"ColorPulsatingCheckImageClick", L"ColorLEDOffCheckImageClick",
+    L"BeeTimerTimer",                 L"BeePlayTimerTimer",           L"BeeCheckBoxClick",
+    L"ListenToDeviceCheckBoxClick",
 };
 constexpr const wchar_t* kMouseHandlers[] = {
     L"ENCSliderImageMouseDown",          L"ENCSliderImageMouseUp",
@@ -29,11 +30,159 @@ constexpr const wchar_t* kMouseMoveHandlers[] = {
     L"ColorPulsatingSliderImageMouseMove",
 };
 
+constexpr int kEqEnableTag = 7;
+constexpr int k3DEnableTag = 8;
+constexpr int kFirstPresetTag = 9;
+constexpr int kLastPresetTag = 12;
+constexpr int kFbmTag = 13;
+
+// A mouse message's point in the window's client area.
+ui::TPoint ClientPoint(const MSG& message) {
+  return {static_cast<short>(message.lParam & 0xFFFF), static_cast<short>((message.lParam >> 16) & 0xFFFF)};
+}
+
 }  // namespace
 
-// Until their pages are built, these controls do nothing when used.
+FeatureSteps::FeatureSteps(SoundWindow& window)
+    : window_(window),
+      equalizer_(window, settings_, image_),
+      sound3D_(window, image_),
+      soundField_(window) {}
+
 void FeatureSteps::RegisterHandlers(ui::TForm& form) {
+  form.RegisterHandler(L"EQResetImageClick", ui::TNotifyEvent([this](ui::TObject*) { ResetEqualizer(); }));
+  form.RegisterHandler(L"D3ResetImageClick", ui::TNotifyEvent([this](ui::TObject*) { sound3D_.Reset3D(); }));
+  // Until their pages are built, these controls do nothing when used.
   RegisterUnbuiltHandlers(form, {kClickHandlers, kMouseHandlers, kMouseMoveHandlers, {}});
+}
+
+void FeatureSteps::PrepareEqualizer() {
+  equalizer_.InitEqDefaults();
+  equalizer_.ShowEqPreset(equalizer_.Preset() - 1);
+}
+
+// The 3D sliders show the record's values from the start.
+void FeatureSteps::SetSoundDefaults() {
+  sound3D_.Begin();
+  sound3D_.Show3D();
+  soundField_.ShowEffect(kEffectNothing);
+}
+
+// The device's memory is read twice in a row, as the device wants it.
+void FeatureSteps::ReadSoundFromDeviceMemory() {
+  if (equalizer_.FromEeprom()) {
+    equalizer_.SyncEqFromDevice();
+    equalizer_.SyncEqFromDevice();
+  }
+  if (sound3D_.FromEeprom()) {
+    sound3D_.Sync3DFromDevice(equalizer_.Eeprom3D());
+    sound3D_.Sync3DFromDevice(equalizer_.Eeprom3D());
+  }
+}
+
+void FeatureSteps::ReapplyEqualizer() {
+  if (equalizer_.FromEeprom()) {
+    equalizer_.SyncEqFromDevice();
+    equalizer_.SyncEqFromDevice();
+  } else if (defaults_.eqEnable) {
+    equalizer_.SetEnabled(true);
+    equalizer_.SetEQOnOff(true);
+  }
+}
+
+void FeatureSteps::Reapply3D() {
+  if (sound3D_.FromEeprom()) {
+    sound3D_.Sync3DFromDevice(equalizer_.Eeprom3D());
+    sound3D_.Sync3DFromDevice(equalizer_.Eeprom3D());
+  } else if (defaults_.d3Enable) {
+    sound3D_.SetEnabled(true);
+    sound3D_.Set3DOnOff(true);
+  }
+}
+
+void FeatureSteps::ShowSoundSwitchesOff() {
+  equalizer_.ShowOff();
+  sound3D_.ShowOff();
+  soundField_.ShowEffect(kEffectNothing);
+}
+
+void FeatureSteps::ResetSoundOnDevice() {
+  ResetEqualizer();
+  equalizer_.SetEQOnOff(false);
+  sound3D_.Reset3D();
+  sound3D_.SetFbm(true);
+  sound3D_.Set3DOnOff(false);
+}
+
+void FeatureSteps::ResetEqualizer() {
+  if (equalizer_.ResetEq()) sound3D_.Set3DOnOff(sound3D_.Enabled());
+}
+
+void FeatureSteps::Toggle3D() {
+  if (sound3D_.ToggleEnable() && settings_.exclusive3DV71 == 1) SwitchVirtual71OffFor3D();
+  sound3D_.ApplyEnable();
+}
+
+void FeatureSteps::MouseDown(int tag) {
+  if (tag == kEqEnableTag) {
+    equalizer_.ToggleEnable();
+  } else if (tag == k3DEnableTag) {
+    Toggle3D();
+  } else if (tag >= kFirstPresetTag && tag <= kLastPresetTag) {
+    equalizer_.SelectPreset(tag - kFirstPresetTag + 1);
+  } else if (tag == kFbmTag) {
+    sound3D_.ToggleFbm();
+  } else if (tag == kD3AlphaLinkTag || tag == kD3BetaLinkTag) {
+    sound3D_.CycleLink(tag);
+  } else if (tag >= kFirstEffectTag && tag <= kLastEffectTag) {
+    soundField_.SelectEffect(tag - kFirstEffectTag + 1);
+  }
+}
+
+bool FeatureSteps::SliderMouse(const MSG& message) {
+  if (message.hwnd != window_.Form().Handle() || window_.LedDialogOpen()) return false;
+  const ui::TPoint point = ClientPoint(message);
+  switch (message.message) {
+    case WM_LBUTTONDOWN: {
+      const ui::TControl* control = window_.Form().ControlAtPos(point);
+      return control && PressSlider(*control, point.Y);
+    }
+    case WM_MOUSEMOVE:
+      equalizer_.DragTo(point.Y);
+      sound3D_.DragTo(point.Y);
+      return false;
+    case WM_LBUTTONUP:
+      equalizer_.EndDrag();
+      sound3D_.EndDrag();
+      return false;
+    default:
+      return false;
+  }
+}
+
+// Without a device the press gives the warning and goes no further.
+bool FeatureSteps::PressSlider(const ui::TControl& control, int cursorY) {
+  const int tag = control.Tag();
+  const bool eqSlider = tag >= kEqFirstSliderTag && tag < kEqFirstSliderTag + kEqBands;
+  const bool eqBar = (tag >= kEqFirstBarTag && tag < kEqFirstBarTag + kEqBands) ||
+                     (tag >= kEqFirstBarDownTag && tag < kEqFirstBarDownTag + kEqBands);
+  const bool d3Slider = tag >= kD3FirstSliderTag && tag <= kD3LastSliderTag;
+  const bool isSlider = &control == window_.FindImageByTag(tag);
+  if (!((eqSlider || d3Slider) && isSlider) && !eqBar) return false;
+  if (!window_.DeviceActive()) {
+    window_.WarnNoDevice();
+    return true;
+  }
+  if (eqSlider) equalizer_.PressSlider(tag - kEqFirstSliderTag, cursorY);
+  if (d3Slider) sound3D_.PressSlider(tag, cursorY);
+  if (eqBar) equalizer_.JumpTo(tag % 100 - kEqFirstSliderTag, cursorY);
+  return false;
+}
+
+void FeatureSteps::RefreshDisplays() {
+  equalizer_.ShowEqPreset(equalizer_.Preset() - 1);
+  sound3D_.Show3D();
+  soundField_.ShowEffect(soundField_.Current());
 }
 
 }  // namespace panel

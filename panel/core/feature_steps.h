@@ -1,48 +1,69 @@
 // Where the sound pages, the profiles and the lighting join the main
 // window's life: its construction and destruction, its clicks, its timer
 // and the handlers its form file names for them. The window calls each step
-// at its place; until the page that owns a step is built, the step does
-// nothing. (The device's own steps are DeviceHost's.)
+// at its place; a step whose page is not built yet does nothing. (The
+// device's own steps are DeviceHost's.)
 #pragma once
 
+#include "panel/sound/eq_record.h"
+#include "panel/sound/equalizer.h"
+#include "panel/sound/sound_3d.h"
+#include "panel/sound/sound_field.h"
+#include "panel/sound/sound_window.h"
 #include "platform/session.h"
 #include "ui/forms.h"
 
 namespace panel {
 
+// The default profile's switches, which activation applies.
+struct ProfileDefaults {
+  bool eqEnable = false;   // [EQ] EQEN
+  bool d3Enable = false;   // [3D] 3DEN
+};
+
 class FeatureSteps {
  public:
+  explicit FeatureSteps(SoundWindow& window);
+
   // The handlers the form file names for the features' own controls (the
   // reset buttons, the ENC and VoiceMagic buttons, the LED page, the test
   // sound's timers), bound to the features that own them.
   void RegisterHandlers(ui::TForm& form);
+  // The package configuration's keys, read by the window before the steps.
+  void Configure(const SoundSettings& settings) { settings_ = settings; }
 
   // Construction, in the window's order.
-  void PrepareEqualizer() {}            // the default configuration image and the four presets
+  void PrepareEqualizer();              // the default configuration image and the four presets
   void LoadDefaultProfile() {}          // [Version] DefaultIni is 1
-  void SetSoundDefaults() {}            // 3D defaults, effect 1 "Nothing", the speaker positions
+  void SetSoundDefaults();              // 3D defaults, effect 1 "Nothing", the speaker positions
   void SwitchVirtual71OffAtStart() {}   // an active device: virtual 7.1 off inside the filter's requests
   void ApplyVirtual71Defaults() {}      // virtual 7.1 from the default profile
   void HideTestSoundPicture() {}
   bool LoadLastProfile() { return false; }  // false: there is none
   void ReadVoiceSettingsFromDevice() {}     // noise cancellation and VoiceMagic, without a last profile
-  void ReadSoundFromDeviceMemory() {}       // equalizer and 3D sound, when the profile says so
+  void ReadSoundFromDeviceMemory();         // equalizer and 3D sound, when the profile says so
+
+  // Activation of a device that arrived or was found by Timer1.
+  void ReapplyEqualizer();
+  void Reapply3D();
+  // Removal: the switches shown off, effect "Nothing" shown.
+  void ShowSoundSwitchesOff();
 
   // Destruction, while a device handle can still be opened.
   void SaveLastProfile() {}
   void CloseTestSound() {}
-  void ResetSoundOnDevice() {}  // the preset's defaults, equalizer off, 3D and FBM reset, 3D off
+  void ResetSoundOnDevice();  // the preset's defaults, equalizer off, 3D and FBM reset, 3D off
   void SwitchVirtual71Off() {}
   void StopLighting() {}  // the effect thread's handle closed, lighting mode off
 
   // Clicks on the tags the features own, and the profile buttons.
-  void MouseDown(int /*tag*/) {}
+  void MouseDown(int tag);
   void MouseUp(int /*tag*/) {}
   void OpenProfileSaveDialog() {}
   void OpenProfileLoadDialog() {}
   // Every left-button and move message of the application, for the sliders
-  // (a drag goes on outside its slider): true when a slider took it.
-  bool SliderMouse(const MSG& /*message*/) { return false; }
+  // (a drag goes on outside its slider): true when the message is used up.
+  bool SliderMouse(const MSG& message);
 
   // The microphone page's capture.
   void StartMicrophoneCapture() {}
@@ -50,7 +71,28 @@ class FeatureSteps {
   // The held virtual speaker motion, one step every 20 ms.
   void AdvanceSpeakerMotion() {}
   // After a skin change: the feature displays at their values.
-  void RefreshDisplays() {}
+  void RefreshDisplays();
+
+  Equalizer& Eq() { return equalizer_; }
+  Sound3D& D3() { return sound3D_; }
+  SoundField& Field() { return soundField_; }
+
+ private:
+  // RESET on the equalizer page, which ends with the 3D switch.
+  void ResetEqualizer();
+  void Toggle3D();
+  // Switching 3D on switches virtual 7.1 off when the two exclude each other.
+  void SwitchVirtual71OffFor3D() {}
+  // A left-button press on a slider or bar: true when it belongs to one.
+  bool PressSlider(const ui::TControl& control, int cursorY);
+
+  SoundWindow& window_;
+  SoundSettings settings_;
+  ProfileDefaults defaults_;
+  ConfigImage image_{};
+  Equalizer equalizer_;
+  Sound3D sound3D_;
+  SoundField soundField_;
 };
 
 }  // namespace panel

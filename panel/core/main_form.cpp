@@ -57,6 +57,7 @@ TAudioMainForm::TAudioMainForm(ui::TComponent* owner, const std::string& formTex
   const UserChoices choices = skin_->Begin();
   SetUpIcons();
   ReadStartupKeys();
+  features_.Configure({keys_.oldVersion, keys_.defaultIni, installFolderName_, keys_.exclusive3DV71});
 
   languages_ = std::make_unique<Languages>(*this, config_, static_cast<LanguageWindow&>(*this),
                                            skin_->ResolutionFolder(), choices.languageName, osClass_);

@@ -18,6 +18,7 @@
 #include "panel/look/display_state.h"
 #include "panel/look/languages.h"
 #include "panel/look/skin_engine.h"
+#include "panel/sound/sound_window.h"
 #include "platform/devices.h"
 #include "ui/forms.h"
 #include "ui/graphic_controls.h"
@@ -38,7 +39,11 @@ struct StartupKeys {
   int exclusive3DV71 = 0;
 };
 
-class TAudioMainForm : public ui::TForm, private DeviceHost, private LanguageWindow, private SkinWindowHooks {
+class TAudioMainForm : public ui::TForm,
+                       private DeviceHost,
+                       private LanguageWindow,
+                       private SkinWindowHooks,
+                       private SoundWindow {
  public:
   // Builds the window from `formText` and starts the panel in its fixed
   // order. When the device library cannot be loaded the window posts itself
@@ -72,8 +77,8 @@ class TAudioMainForm : public ui::TForm, private DeviceHost, private LanguageWin
   // the 3D page's, is never drawn as selected).
   void SelectTab(int tab);
   // The last image, or label, of the component list with that tag.
-  ui::TImage* FindImageByTag(int tag) const;
-  ui::TLabel* FindLabelByTag(int tag) const;
+  ui::TImage* FindImageByTag(int tag) const override;
+  ui::TLabel* FindLabelByTag(int tag) const override;
 
   const DisplayState& State() const { return state_; }
   // nullptr when the device library could not be loaded.
@@ -95,11 +100,11 @@ class TAudioMainForm : public ui::TForm, private DeviceHost, private LanguageWin
 
   // Mouse (main_form_mouse.cpp).
   bool NeedsActiveDevice(int tag) const;
-  void WarnNoDevice();
+  void WarnNoDevice() override;
   void ShowButtonPicture(int tag, bool down);
   void SwitchPage(int tag);
   void WriteLedButton(bool pressed);
-  bool LedDialogOpen() const;
+  bool LedDialogOpen() const override;
   void ShowAboutWindow();
 
   // The skin and the language on the window (main_form_look.cpp).
@@ -115,8 +120,25 @@ class TAudioMainForm : public ui::TForm, private DeviceHost, private LanguageWin
   // LanguageWindow.
   const DisplayState& Display() const override { return state_; }
   void SaveUserChoices(const std::wstring& languageName) override;
+  void ReapplyEqualizer() override { features_.ReapplyEqualizer(); }
+  void Reapply3D() override { features_.Reapply3D(); }
+  void ShowFeatureSwitchesOff() override { features_.ShowSoundSwitchesOff(); }
   // SkinWindowHooks.
   void RefreshFeatureDisplays() override { features_.RefreshDisplays(); }
+  // SoundWindow.
+  ui::TForm& Form() override { return *this; }
+  DisplayState& Shown() override { return state_; }
+  void ShowSwitch(std::wstring_view imageControl) override;
+  void ShowPresetName() override;
+  const SkinSettings& Skin() const override { return skin_->Settings(); }
+  const SkinFolders& SkinFolder() const override { return skin_->Folders(); }
+  bool DeviceActive() const override { return device_ && device_->DeviceActive(); }
+  bool DeviceSync() const override { return device_ && device_->DeviceSync(); }
+  void StopDeviceSync() override {
+    if (device_) device_->StopSync();
+  }
+  WORD VendorId() const override { return device_ ? device_->ActiveVendorId() : kDefaultVendorId; }
+  WORD ProductId() const override { return device_ ? device_->ActiveProductId() : kDefaultProductId; }
 
   PackageConfig config_;
   std::wstring programFolder_;
@@ -130,7 +152,7 @@ class TAudioMainForm : public ui::TForm, private DeviceHost, private LanguageWin
   bool destroyed_ = false;
   std::wstring installFolderName_;
   DisplayState state_;
-  FeatureSteps features_;
+  FeatureSteps features_{static_cast<SoundWindow&>(*this)};
   std::unique_ptr<SkinEngine> skin_;
   std::unique_ptr<Languages> languages_;
   std::unique_ptr<DeviceActivation> device_;

@@ -5,6 +5,7 @@
 
 #include "panel/core/device_state_display.h"
 #include "panel/core/main_form.h"
+#include "panel/look/language_apply.h"
 #include "panel/look/language_texts.h"
 #include "panel/look/skin_apply.h"
 
@@ -57,6 +58,33 @@ void TAudioMainForm::ApplyLanguageTexts() {
   languages_->ApplyLanguageTexts(state_);
   languages_->ShowLabelsOnPage(state_, state_.page, skin_->Numbers().ledPageMode == 1);
 }
+
+// The label that goes with a button is the one with its tag, else the one
+// named after it ("D33DENImage", "D33DENLabel"). Controls the page rule
+// hid stay hidden.
+void TAudioMainForm::ShowSwitch(std::wstring_view imageControl) {
+  auto* image = dynamic_cast<ui::TImage*>(FindComponent(imageControl));
+  if (!image) return;
+  const bool imageShown = image->Visible();
+  ApplySkinImage(ChooseSkinEntry(skin_->Settings(), imageControl, state_), *image, skin_->Folders());
+  if (!imageShown) image->Hide();
+  ui::TLabel* label = image->Tag() > 0 ? FindLabelByTag(image->Tag()) : nullptr;
+  if (!label && imageControl.ends_with(L"Image")) {
+    const std::wstring name = std::wstring(imageControl.substr(0, imageControl.size() - 5)) + L"Label";
+    label = dynamic_cast<ui::TLabel*>(FindComponent(name));
+  }
+  if (!label) return;
+  const bool labelShown = label->Visible();
+  for (const PanelTextKey& key : PanelTextKeys()) {
+    if (key.control && label->Name() == key.control && (!key.shownWhen || key.shownWhen(state_))) {
+      languages_->ApplyText(key.key, *label, key.downWhen && key.downWhen(state_));
+      break;
+    }
+  }
+  if (!labelShown) label->Hide();
+}
+
+void TAudioMainForm::ShowPresetName() { panel::ShowPresetName(*this, languages_->Texts(), state_.eqPreset); }
 
 void TAudioMainForm::ShowDeviceState(bool active) {
   state_.deviceActive = active;

@@ -27,8 +27,8 @@ struct DisplayState {
   // Equalizer: on, and the selected preset 1 to 4 (0: none).
   bool eqOn = false;
   int eqPreset = 1;
-  // 3D sound: on, FBM, and the alpha and beta link modes (0 dependent,
-  // 1 inverse, 2 or -1 independent).
+  // 3D sound: on, FBM, and the alpha and beta link modes (1 dependent,
+  // 2 inverse, 0 or -1 independent).
   bool d3On = false;
   bool fbmOn = false;
   int alphaMode = -1;

@@ -65,15 +65,6 @@ void ForEachShownText(ui::TForm& form, const LanguageTexts& texts, const Display
   }
 }
 
-void ShowPresetName(ui::TForm& form, const LanguageTexts& texts, int preset) {
-  static const wchar_t* const kPresetKeys[] = {L"LabelEQS1", L"LabelEQS2", L"LabelEQS3", L"LabelEQS4"};
-  auto* label = Find<ui::TLabel>(form, L"SXLabel");
-  if (!label || preset < 1 || preset > 4) return;
-  const std::wstring& name = texts.Text(kPresetKeys[preset - 1]).text;
-  // A preset without a name of its own leaves LabelSX's text.
-  if (NamesSomething(name)) label->SetCaption(name);
-}
-
 void ShowNumber(ui::TForm& form, const wchar_t* name, int value) {
   if (auto* label = Find<ui::TLabel>(form, name)) label->SetCaption(std::to_wstring(value));
 }
@@ -98,6 +89,15 @@ void ApplyMenuCaptions(ui::TForm& form, const LanguageTexts& texts) {
 }
 
 }  // namespace
+
+void ShowPresetName(ui::TForm& form, const LanguageTexts& texts, int preset) {
+  static const wchar_t* const kPresetKeys[] = {L"LabelEQS1", L"LabelEQS2", L"LabelEQS3", L"LabelEQS4"};
+  auto* label = Find<ui::TLabel>(form, L"SXLabel");
+  if (!label || preset < 1 || preset > 4) return;
+  const std::wstring& name = texts.Text(kPresetKeys[preset - 1]).text;
+  // A preset without a name of its own leaves LabelSX's text.
+  if (NamesSomething(name)) label->SetCaption(name);
+}
 
 double ScreenFactor(int pixelsPerInch, int osClass) {
   const bool vistaOrLater = osClass == kVistaOsClass;

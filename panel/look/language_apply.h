@@ -36,6 +36,10 @@ void ApplyLanguageText(const LanguageTextEntry& entry, const GlobalFont& global,
 void ApplyLanguageTexts(ui::TForm& form, const LanguageTexts& texts, const DisplayState& state,
                         double screenFactor);
 
+// The name of preset 1 to 4 on SXLabel; a preset without a name of its
+// own leaves the label's text.
+void ShowPresetName(ui::TForm& form, const LanguageTexts& texts, int preset);
+
 // Lays the page labels and the separator lines out in one row: each line at
 // the right edge of the label before it and at Bevel2's top, each label 5
 // pixels after its line (10 before PageENCLabel). Nothing moves unless all

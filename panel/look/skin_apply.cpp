@@ -39,9 +39,10 @@ const std::map<std::wstring, Condition, std::less<>>& DownConditions() {
         return s.eqPreset == preset;
       };
     }
-    const wchar_t* effects[] = {L"Non", L"Theater", L"Bathroom", L"Livingroom", L"StoneGallery"};
+    // By tag (16 to 20); the buttons of tags 18 and 20 are named the other way round.
+    const wchar_t* buttons[] = {L"Non", L"Theater", L"StoneGallery", L"Livingroom", L"Bathroom"};
     for (int effect = 1; effect <= 5; ++effect) {
-      c[std::wstring(L"EffectButton") + effects[effect - 1] + L"Image"] = [effect](const DisplayState& s) {
+      c[std::wstring(L"EffectButton") + buttons[effect - 1] + L"Image"] = [effect](const DisplayState& s) {
         return s.effect == effect;
       };
     }
@@ -84,7 +85,7 @@ std::wstring ChosenKey(std::wstring_view control, const DisplayState& state) {
   }
   if (control == L"D3AlphaImage" || control == L"D3BetaImage") {
     const int mode = control == L"D3AlphaImage" ? state.alphaMode : state.betaMode;
-    const wchar_t* link = mode == 0 ? L"Dep" : mode == 1 ? L"Inv" : L"Indep";
+    const wchar_t* link = mode == 1 ? L"Dep" : mode == 2 ? L"Inv" : L"Indep";
     return std::wstring(control.substr(0, control.size() - 5)) + link + L"Image";
   }
   const std::vector<const SkinImageKey*> keys = KeysOf(control);

@@ -13,12 +13,16 @@ std::wstring ChooseResolutionFolder() {
   return ResolutionFolder(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 }
 
-std::wstring PerUserConfigPath(const std::wstring& installFolderName) {
+std::wstring PerUserFilePath(const std::wstring& installFolderName, const wchar_t* fileName) {
   constexpr DWORD kBufferChars = 256;
   WCHAR appData[kBufferChars] = L"";
   const DWORD length = GetEnvironmentVariableW(L"APPDATA", appData, kBufferChars);
   if (length >= kBufferChars) appData[0] = L'\0';
-  return std::wstring(appData) + L"\\" + installFolderName + L"\\AudioConfig.cfg";
+  return std::wstring(appData) + L"\\" + installFolderName + L"\\" + fileName;
+}
+
+std::wstring PerUserConfigPath(const std::wstring& installFolderName) {
+  return PerUserFilePath(installFolderName, L"AudioConfig.cfg");
 }
 
 bool FileExists(const std::wstring& path) {

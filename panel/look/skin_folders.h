@@ -16,8 +16,10 @@ inline constexpr wchar_t kSkinSettingFileName[] = L"SkinSetting.ini";
 // "1366x768\", "960x540\" or empty).
 std::wstring ChooseResolutionFolder();
 
-// %APPDATA%\<installFolderName>\AudioConfig.cfg; the variable is read into a
+// %APPDATA%\<installFolderName>\<fileName>; the variable is read into a
 // 256-character buffer, so a longer value counts as absent.
+std::wstring PerUserFilePath(const std::wstring& installFolderName, const wchar_t* fileName);
+// The user's copy of AudioConfig.cfg there.
 std::wstring PerUserConfigPath(const std::wstring& installFolderName);
 
 struct UserChoices {

@@ -194,6 +194,12 @@ std::wstring Exception(const std::wstring& key) {
     }
     for (const wchar_t* effect : {L"Non", L"Theater", L"Bathroom", L"Livingroom", L"StoneGallery"})
       m[std::wstring(L"EffectPic") + effect + L"Image"] = L"EffectPicImage";
+    // The form's Bathroom and Stone gallery buttons carry each other's
+    // names; their tags choose the effect, and the pictures follow the tag.
+    for (const wchar_t* state : {L"Up", L"Down"}) {
+      m[std::wstring(L"EffectButtonBathroomImage") + state] = L"EffectButtonStoneGalleryImage";
+      m[std::wstring(L"EffectButtonStoneGalleryImage") + state] = L"EffectButtonBathroomImage";
+    }
     return m;
   }();
   const auto found = exceptions.find(key);

@@ -114,10 +114,11 @@ TEST_F(MainFormTest, EveryTagBelongsToExactlyTheControlsThatShareIt) {
       {15, "D3BetaImage D3BetaLabel"},
       {16, "EffectButtonNonImage EffectNonLabel"},
       {17, "EffectButtonTheaterImage EffectTheaterLabel"},
-      // The two effect buttons whose names and tags cross.
-      {18, "EffectButtonStoneGalleryImage EffectStoneGalleryLabel"},
+      // The two effect buttons whose names cross their tags; the labels
+      // follow the tags (18 the bathroom, 20 the stone gallery).
+      {18, "EffectButtonStoneGalleryImage EffectBathroomLabel"},
       {19, "EffectButtonLivingroomImage EffectLivingroomLabel"},
-      {20, "EffectButtonBathroomImage EffectBathroomLabel"},
+      {20, "EffectButtonBathroomImage EffectStoneGalleryLabel"},
       {21, "MicBoostImage MicBoostLabel"},
       {22, "MicMuteImage MicMuteLabel"},
       {89, "MicMonitorImage MicMonitorLabel"},

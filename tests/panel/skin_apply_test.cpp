@@ -61,7 +61,10 @@ TEST_F(SkinApplyTest, EachControlShowsTheEntryTheStateSelects) {
          {"EQS1ImageUp=S1Up.png", "EQS1ImageDown=S1Down.png", "EQS2ImageUp=S2Up.png",
           "EQS2ImageDown=S2Down.png"}},
         {"3D", {"D3AlphaIndepImage=Indep.png", "D3AlphaDepImage=Dep.png", "D3AlphaInvImage=Inv.png"}},
-        {"Effect", {"EffectPicNonImage=PicNon.png", "EffectPicBathroomImage=PicBath.png"}},
+        {"Effect",
+         {"EffectPicNonImage=PicNon.png", "EffectPicBathroomImage=PicBath.png",
+          "EffectButtonBathroomImageUp=BathUp.png", "EffectButtonBathroomImageDown=BathDown.png",
+          "EffectButtonStoneGalleryImageUp=StoneUp.png", "EffectButtonStoneGalleryImageDown=StoneDown.png"}},
         {"Mic",
          {"MicBoostImageUp=BoostUp.png", "MicBoostImageDown=BoostDown.png",
           "MicProgressImage=Level.png,10,10,200,8"}}});
@@ -80,12 +83,16 @@ TEST_F(SkinApplyTest, EachControlShowsTheEntryTheStateSelects) {
       {"LED page", {.page = 6}, L"MainLeftImage", L"(hidden)"},
       {"preset 2", {.eqPreset = 2}, L"EQS1Image", L"S1Up.png"},
       {"preset 2", {.eqPreset = 2}, L"EQS2Image", L"S2Down.png"},
-      {"alpha dependent", {.alphaMode = 0}, L"D3AlphaImage", L"Dep.png"},
-      {"alpha inverse", {.alphaMode = 1}, L"D3AlphaImage", L"Inv.png"},
-      {"alpha independent", {.alphaMode = 2}, L"D3AlphaImage", L"Indep.png"},
+      {"alpha independent", {.alphaMode = 0}, L"D3AlphaImage", L"Indep.png"},
+      {"alpha dependent", {.alphaMode = 1}, L"D3AlphaImage", L"Dep.png"},
+      {"alpha inverse", {.alphaMode = 2}, L"D3AlphaImage", L"Inv.png"},
       {"alpha independent", {.alphaMode = -1}, L"D3AlphaImage", L"Indep.png"},
       {"bathroom", {.effect = 3}, L"EffectPicImage", L"PicBath.png"},
       {"nothing", {.effect = 1}, L"EffectPicImage", L"PicNon.png"},
+      // The button of tag 18 (named after the stone gallery) is the bathroom's.
+      {"bathroom", {.effect = 3}, L"EffectButtonStoneGalleryImage", L"BathDown.png"},
+      {"bathroom", {.effect = 3}, L"EffectButtonBathroomImage", L"StoneUp.png"},
+      {"stone gallery", {.effect = 5}, L"EffectButtonBathroomImage", L"StoneDown.png"},
       {"boost", {.micBoost = true}, L"MicBoostImage", L"BoostDown.png"},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,147 @@
+// Where presets come from besides the sliders: the texts of a profile, the
+// default profile on RESET, and the equalizer kept in the device's EEPROM.
+#include <cwchar>
+
+#include "common/config_reads.h"
+#include "panel/core/device_sdk.h"
+#include "panel/look/skin_folders.h"
+#include "panel/look/split_items.h"
+#include "panel/sound/equalizer.h"
+#include "panel/sound/hid_session.h"
+#include "platform/sync.h"
+#include "ui/sysutils.h"
+
+namespace panel {
+namespace {
+
+constexpr int kSdkDevice = 0;
+constexpr size_t kPresetTextChars = 255;
+constexpr int kPresetFields = kEqBands + 1;
+
+// The EEPROM: control bytes at one I2C address, the equalizer banks (16
+// bytes each) at the next.
+constexpr BYTE kEepromControl = 0x50;
+constexpr BYTE kEepromBanks = 0x51;
+constexpr BYTE kValidRegister = 0x8D;
+constexpr BYTE kBankRegister = 0x8E;
+constexpr BYTE kFirstBankSelector = 0x10;
+constexpr int kBanks = 4;
+constexpr BYTE kFlagByte = 7;
+constexpr DWORD kBankReadPauseMs = 10;
+
+bool ReadEeprom(BYTE address, BYTE reg, BYTE* value) {
+  return DeviceSdk().fnDLLKV_Read_I2C_ById(address, reg, value, 1, 100, kSdkDevice) == 0;
+}
+
+// A control byte, read once more when the first read fails.
+bool ReadControlByte(BYTE reg, BYTE* value) {
+  return ReadEeprom(kEepromControl, reg, value) || ReadEeprom(kEepromControl, reg, value);
+}
+
+// The six fields as numbers; nothing when one is missing or no number.
+std::optional<std::array<int, kPresetFields>> PresetNumbers(const std::vector<std::wstring>& fields) {
+  if (fields.size() < kPresetFields) return std::nullopt;
+  std::array<int, kPresetFields> numbers{};
+  try {
+    for (int i = 0; i < kPresetFields; ++i) numbers[i] = ui::StrToInt(fields[i]);
+  } catch (const ui::EConvertError&) {
+    return std::nullopt;
+  }
+  for (int i = 0; i < kEqBands; ++i)
+    if (numbers[i] < 0 || numbers[i] > 0xFFFF) return std::nullopt;
+  return numbers;
+}
+
+}  // namespace
+
+void Equalizer::ApplyEqPresetText(const std::vector<std::wstring>& fields, int slot, int currentSlot) {
+  const auto numbers = PresetNumbers(fields);
+  if (!numbers) return;
+  for (int band = 0; band < kEqBands; ++band) {
+    record_.band[band] = static_cast<uint16_t>((*numbers)[band]);
+    StoreEqPreset(slot);
+  }
+  enable_ = (*numbers)[kEqBands] != 0;
+  for (const int shown : {slot, currentSlot}) {
+    LoadEqPreset(shown + 1);
+    ShowEqPreset(shown);
+    SetEQOnOff(enable_);
+  }
+}
+
+bool Equalizer::ResetEq() {
+  if (settings_.defaultIni == 1) {
+    const std::wstring profile = PerUserFilePath(settings_.installFolderName, L"DefaultProfile.ini");
+    if (!window_.DeviceActive()) window_.StopDeviceSync();
+    const std::wstring key = L"S" + std::to_wstring(preset_);
+    const std::wstring value = ReadConfigText(profile, L"EQ", key.c_str(), kPresetTextChars);
+    ApplyEqPresetText(SplitItems(value), preset_ - 1, preset_ - 1);
+  } else {
+    record_ = EqRecord{};
+  }
+  PackEqBlock(EqPresetOffset(preset_), record_, image_);
+  ShowEqPreset(preset_ - 1);
+  const HidSession device(window_.VendorId(), window_.ProductId());
+  if (!device.Opened()) return false;
+  if (window_.DeviceSync()) {
+    for (int band = 0; band < kEqBands; ++band) WriteEqBand(kEqFirstSliderTag + band, true);
+    if (WriteEqRegisters(device.Handle(), record_) != 0) return false;
+  }
+  return true;
+}
+
+int Equalizer::ReadEqFromEeprom() {
+  flat_ = false;
+  bool valid = false;
+  BYTE byte = 0;
+  if (ReadEeprom(kEepromControl, kValidRegister, &byte))
+    valid = byte & 0x01;
+  else
+    ReadEeprom(kEepromControl, kValidRegister, &byte);
+  BYTE selector = 0;
+  int bank = 0;
+  if (ReadControlByte(kBankRegister, &selector) && selector >= kFirstBankSelector &&
+      selector < kFirstBankSelector + kBanks)
+    bank = selector - kFirstBankSelector;
+  const BYTE first = static_cast<BYTE>(16 * bank);
+
+  BYTE flags = 0;
+  if (!ReadEeprom(kEepromBanks, first + kFlagByte, &flags)) return 1;
+  if (flags == 0x00 || flags == 0xFF) {
+    flat_ = true;
+    return 2;
+  }
+  enable_ = !(flags & 0x80);
+  eeprom3D_ = flags & 0x10;
+
+  EqRecord stored;
+  if (valid) {
+    uint8_t block[16] = {};
+    for (BYTE i = 0; i <= kFlagByte; ++i) {
+      if (i > 0) Sleep(kBankReadPauseMs);
+      if (!ReadEeprom(kEepromBanks, first + i, &block[i])) return 2;
+    }
+    stored = UnpackEqBlock(block);
+    for (uint16_t& code : stored.band) code = static_cast<uint16_t>((code + 1024) >> 1);
+  }
+  std::vector<std::wstring> fields;
+  for (const uint16_t code : stored.band) {
+    wchar_t text[16];
+    std::swprintf(text, std::size(text), L"0x%X", code);
+    fields.emplace_back(text);
+  }
+  fields.push_back(std::to_wstring(enable_ ? 1 : 0));
+  ApplyEqPresetText(fields, 0, preset_ - 1);
+  if (IsFlat(stored)) flat_ = true;
+  return 0;
+}
+
+void Equalizer::SyncEqFromDevice() {
+  int state = 0;
+  const DeviceSdkTable& sdk = DeviceSdk();
+  if (sdk.fnDLLKV_IsEQ_Enable_ById(&state, kSdkDevice) != 0) sdk.fnDLLKV_IsEQ_Enable_ById(&state, kSdkDevice);
+  ReadEqFromEeprom();
+  SetEQOnOff(enable_);
+}
+
+}  // namespace panel

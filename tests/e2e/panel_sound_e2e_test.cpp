@@ -1,0 +1,264 @@
+// The equalizer, 3D sound and sound-field pages of the installed panel,
+// used as a person uses them (drags, clicks) with the headset plugged in;
+// what the headset got is read from `kvmachine device dump`: its registers,
+// the SDK's switches and the filter driver's effect.
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "tests/e2e/installed_panel.h"
+
+namespace e2e {
+namespace {
+
+// The skin at 1920x1080 (folder 1366x768): the band sliders travel 120 rows
+// from row 130, so a drag of 200 rows reaches either end.
+constexpr int kBeyondTravel = 200;
+
+class PanelSoundTest : public testing::Test {
+ protected:
+  // In the suite's first test rather than its set-up, so that a failed
+  // installation fails that test instead of skipping the suite.
+  static void Prepare() {
+    panel_ = std::make_unique<InstalledPanel>(FastSpec("win10-x64"));
+    if (!HasFatalFailure()) panel_->ShowFromTray();
+    ready_ = !HasFatalFailure();
+  }
+  static void TearDownTestSuite() { panel_.reset(); }
+  void SetUp() override {
+    if (!panel_) Prepare();
+    ASSERT_TRUE(ready_) << "the panel was not installed and started";
+    p().MakeCurrent();
+  }
+
+  static InstalledPanel& p() { return *panel_; }
+
+  static std::string Dump() { return p().Kv({"device", "dump"}).out; }
+  // The written registers of the dump, by address.
+  static std::map<int, int> Registers() {
+    std::map<int, int> registers;
+    std::istringstream lines(Dump());
+    for (std::string line; std::getline(lines, line);) {
+      unsigned address = 0, value = 0;
+      if (std::sscanf(line.c_str(), " register 0x%x = 0x%x", &address, &value) == 2)
+        registers[static_cast<int>(address)] = static_cast<int>(value);
+    }
+    return registers;
+  }
+  static int Register(int address) {
+    const auto registers = Registers();
+    const auto found = registers.find(address);
+    return found == registers.end() ? -1 : found->second;
+  }
+  // The SDK's switch `name` ("eq", "3d") as the chip holds it.
+  static std::string SdkSwitch(const std::string& name) {
+    const std::string dump = Dump();
+    const size_t line = dump.find("sdk switches");
+    const size_t at = dump.find(" " + name + " ", line);
+    return at == std::string::npos ? "" : dump.substr(at + name.size() + 2, 1);
+  }
+
+  // The panel takes a drag or click after it answered; the next request it
+  // answers comes after it.
+  static void Settle() { p().State("AudioMainForm"); }
+  static void Drag(const std::string& control, int dy) {
+    const test::ToolResult result = p().Kv({"drag", "kvpanel", control, "0", std::to_string(dy)});
+    EXPECT_EQ(result.exitCode, 0) << control << ": " << result.err;
+    Settle();
+  }
+  static void Click(const std::string& control) {
+    p().Click(control);
+    Settle();
+  }
+  static void ShowPage(const std::string& pageLabel) { Click(pageLabel); }
+  static std::string Caption(const std::string& control) { return Field(p().State(control), "caption"); }
+  static std::string Source(const std::string& control) { return Field(p().State(control), "source"); }
+  static bool Down(const std::string& control) { return Source(control).find("Down") != std::string::npos; }
+
+  // Every band of the shown preset back to the middle (0 dB).
+  static void FlattenBands() {
+    for (const char* band : {"60", "300", "1200", "3600", "12000"}) {
+      const std::string slider = std::string("EQ") + band + "HzSliderImage";
+      Drag(slider, kBeyondTravel);
+      Drag(slider, -60);
+    }
+  }
+
+  static std::unique_ptr<InstalledPanel> panel_;
+  static bool ready_;
+};
+std::unique_ptr<InstalledPanel> PanelSoundTest::panel_;
+bool PanelSoundTest::ready_ = false;
+
+TEST_F(PanelSoundTest, ABandSliderWritesItsCodeAtBothEndsAndTheMiddle) {
+  ShowPage("PageEQLabel");
+  const struct {
+    int dy;
+    int low, high;
+    const char* label;
+  } steps[] = {
+      {-kBeyondTravel, 0xFF, 0x09, "9ff"},  // the top, the upper half stretched three times
+      {kBeyondTravel, 0x00, 0x02, "200"},   // the bottom
+      {-60, 0x00, 0x04, "400"},             // the middle: 0 dB
+      {-kBeyondTravel, 0xFF, 0x09, "9ff"},  // and back
+  };
+  for (const auto& step : steps) {
+    Drag("EQ60HzSliderImage", step.dy);
+    EXPECT_EQ(Register(0x120), step.low) << step.label;
+    EXPECT_EQ(Register(0x121), step.high) << step.label;
+    EXPECT_EQ(Caption("EQ60HzValueLabel"), step.label);
+  }
+  EXPECT_EQ(IntField(p().State("EQ60HzSliderImage"), "top"), 130) << "0x9FF shows at the top of the travel";
+  FlattenBands();
+  EXPECT_EQ(IntField(p().State("EQ60HzSliderImage"), "top"), 190) << "0x400 shows at the middle";
+}
+
+// The last band's register carries the equalizer's flags in its upper bits.
+TEST_F(PanelSoundTest, TheTopBandKeepsTheFlagBitsOfItsRegister) {
+  ShowPage("PageEQLabel");
+  Drag("EQ12000HzSliderImage", -kBeyondTravel);
+  EXPECT_EQ(Register(0x128), 0xFF);
+  EXPECT_EQ(Register(0x129), 0xE9);
+  Drag("EQ12000HzSliderImage", kBeyondTravel);
+  EXPECT_EQ(Register(0x129), 0xE2);
+  FlattenBands();
+  EXPECT_EQ(Register(0x129), 0xE4);
+}
+
+// A flat equalizer switches the chip's equalizer off while EQ-EN stays on.
+TEST_F(PanelSoundTest, TheLastBandBackToTheMiddleSwitchesTheChipsEqualizerOffUntilOneMovesAgain) {
+  ShowPage("PageEQLabel");
+  FlattenBands();
+  if (!Down("EQEQENImage")) Click("EQEQENImage");
+  ASSERT_TRUE(Down("EQEQENImage"));
+  Drag("EQ300HzSliderImage", -30);
+  Drag("EQ60HzSliderImage", -30);
+  EXPECT_EQ(SdkSwitch("eq"), "1");
+  Drag("EQ300HzSliderImage", 30);
+  EXPECT_EQ(SdkSwitch("eq"), "1") << "60 Hz is still raised";
+  Drag("EQ60HzSliderImage", 30);
+  EXPECT_EQ(SdkSwitch("eq"), "0") << "every band flat";
+  EXPECT_TRUE(Down("EQEQENImage")) << "EQ-EN stays on";
+  Drag("EQ1200HzSliderImage", 30);
+  EXPECT_EQ(SdkSwitch("eq"), "1");
+  FlattenBands();
+  Click("EQEQENImage");
+  EXPECT_EQ(SdkSwitch("eq"), "0");
+}
+
+// Each preset keeps its own bands; choosing one writes all ten registers,
+// except a flat one, which writes none and switches the equalizer off.
+TEST_F(PanelSoundTest, PresetsKeepTheirBandsAndAFlatOneWritesNothing) {
+  ShowPage("PageEQLabel");
+  Click("EQS1Image");
+  FlattenBands();
+  if (!Down("EQEQENImage")) Click("EQEQENImage");
+  Drag("EQ60HzSliderImage", -kBeyondTravel);
+  Drag("EQ3600HzSliderImage", kBeyondTravel);
+  const std::map<int, int> s1 = Registers();
+
+  Click("EQS2Image");
+  EXPECT_TRUE(Down("EQS2Image"));
+  EXPECT_FALSE(Down("EQS1Image"));
+  EXPECT_EQ(Caption("SXLabel"), Caption("EQS2Label"));
+  EXPECT_EQ(Registers(), s1) << "S2 is flat: nothing written";
+  EXPECT_EQ(SdkSwitch("eq"), "0");
+  EXPECT_EQ(IntField(p().State("EQ60HzSliderImage"), "top"), 190);
+
+  Drag("EQ1200HzSliderImage", kBeyondTravel);
+  EXPECT_EQ(Register(0x124), 0x00);
+  EXPECT_EQ(Register(0x125), 0x02);
+  EXPECT_EQ(SdkSwitch("eq"), "1");
+
+  Click("EQS1Image");
+  const std::map<int, int> back = Registers();
+  for (int address = 0x120; address <= 0x129; ++address)
+    EXPECT_EQ(back.at(address), s1.at(address)) << "register 0x" << std::hex << address;
+  EXPECT_EQ(Caption("EQ60HzValueLabel"), "9ff");
+  EXPECT_EQ(Caption("EQ3600HzValueLabel"), "200");
+
+  FlattenBands();
+  Click("EQS2Image");
+  FlattenBands();
+  Click("EQS1Image");
+  Click("EQEQENImage");
+}
+
+// The first click on a link button makes it independent; then dependent
+// (the other channel's slider follows), inverse (it mirrors), independent.
+TEST_F(PanelSoundTest, The3DLinksMoveTheOtherChannelAndEverySliderWritesBothChannels) {
+  ShowPage("Page3DLabel");
+  EXPECT_EQ(Caption("D3LAlphaValueLabel"), "10") << "the chip's defaults";
+  EXPECT_EQ(Caption("D3RBetaValueLabel"), "3");
+  const struct {
+    int clicks;
+    const char* picture;
+    int dy;
+    int rightTop;
+  } modes[] = {
+      {1, "AlphaIndep.png", -20, 145},  // alpha 10 at row 145; only the left one moves
+      {1, "AlphaDep.png", 20, 145},     // both to 145
+      {1, "AlphaInv.png", -30, 215},    // left 115, right 330 - 115
+  };
+  for (const auto& mode : modes) {
+    for (int i = 0; i < mode.clicks; ++i) Click("D3AlphaImage");
+    EXPECT_NE(Source("D3AlphaImage").find(mode.picture), std::string::npos) << Source("D3AlphaImage");
+    Drag("D3LAlphaSliderImage", mode.dy);
+    EXPECT_EQ(IntField(p().State("D3RAlphaSliderImage"), "top"), mode.rightTop) << mode.picture;
+  }
+  // Left alpha at row 115 is 14, right alpha at 215 is 2; both betas 3.
+  EXPECT_EQ(Caption("D3LAlphaValueLabel"), "14");
+  EXPECT_EQ(Caption("D3RAlphaValueLabel"), "2");
+  EXPECT_EQ(Register(0x18B), 0xE3);
+  EXPECT_EQ(Register(0x18C), 0x23);
+
+  Click("D3FBMImage");
+  EXPECT_EQ(Register(0x18A) & 0x01, 0) << "FBM off";
+  Click("D3FBMImage");
+  EXPECT_EQ(Register(0x18A) & 0x01, 1);
+  Click("D3ResetImage");
+  EXPECT_EQ(Register(0x18B), 0xA3);
+  EXPECT_EQ(Register(0x18C), 0xA3);
+  EXPECT_EQ(Caption("D3LAlphaValueLabel"), "10");
+}
+
+TEST_F(PanelSoundTest, ThreeDOnSetsItsSwitchesAndOffClearsThem) {
+  ShowPage("PageEQLabel");
+  Click("EQ3DENImage");
+  EXPECT_TRUE(Down("EQ3DENImage"));
+  EXPECT_EQ(SdkSwitch("3d"), "1");
+  EXPECT_EQ(Register(0x100) & 0x80, 0x80);
+  Click("EQ3DENImage");
+  EXPECT_FALSE(Down("EQ3DENImage"));
+  EXPECT_EQ(SdkSwitch("3d"), "0");
+  EXPECT_EQ(Register(0x100) & 0x80, 0);
+}
+
+// The effect buttons send their mode and keep effect processing on; the
+// pictures follow the effect (the third button is the bathroom's).
+TEST_F(PanelSoundTest, EachEffectButtonSendsItsModeToTheFilterDriver) {
+  ShowPage("PageEffectLabel");
+  const struct {
+    const char* button;
+    const char* mode;
+  } effects[] = {
+      {"EffectButtonTheaterImage", "1"},      {"EffectButtonStoneGalleryImage", "2"},
+      {"EffectButtonLivingroomImage", "3"},   {"EffectButtonBathroomImage", "4"},
+      {"EffectButtonNonImage", "0"},
+  };
+  for (const auto& effect : effects) {
+    Click(effect.button);
+    const std::string dump = Dump();
+    EXPECT_NE(dump.find(std::string("effect-mode ") + effect.mode + " effect-enable 1"), std::string::npos)
+        << effect.button << "\n" << dump;
+    EXPECT_TRUE(Down(effect.button)) << effect.button;
+  }
+  Click("EffectBathroomLabel");
+  EXPECT_NE(Dump().find("effect-mode 2 effect-enable 1"), std::string::npos) << "the bathroom's label";
+  EXPECT_NE(Source("EffectPicImage").find("Bathroom"), std::string::npos) << Source("EffectPicImage");
+  Click("EffectButtonNonImage");
+}
+
+}  // namespace
+}  // namespace e2e
