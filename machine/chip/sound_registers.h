@@ -18,8 +18,9 @@ inline constexpr int kEqualizerBands = 5;
 inline constexpr uint16_t kEqualizerBandRegister = 0x0120;
 inline constexpr uint16_t kFlatBandCode = 0x400;
 
-inline constexpr uint16_t k3dModeRegister = 0x018A;  // bit 0 FBM, bit 6 on (activation path)
+inline constexpr uint16_t k3dModeRegister = 0x018A;
 inline constexpr uint8_t k3dFbmBit = 0x01;
+inline constexpr uint8_t k3dActiveBit = 0x40;         // 3D on, as the panel's activation writes it
 inline constexpr uint16_t k3dLeftRegister = 0x018B;   // alpha << 4 | beta
 inline constexpr uint16_t k3dRightRegister = 0x018C;  // alpha << 4 | beta
 
