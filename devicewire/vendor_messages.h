@@ -62,6 +62,7 @@ enum class VendorStatus : uint8_t {
   BadParameter = 2,
   BadSequence = 3,
   NoData = 4,
+  Busy = 5,  // the device is still starting and cannot answer yet
 };
 
 // Lighting controllers: the one behind the HID interface, and the master

@@ -13,8 +13,9 @@
 //
 // Playback goes to one built-in device, "Speakers (High Definition Audio Device)":
 // every buffer written is appended, as it starts playing, to the machine's
-// run/wave-out.pcm (raw samples in the format it was opened with), and is done
-// once its playing time has passed.
+// run/wave-out.pcm (raw samples in the format it was opened with), after the
+// plugged headset's equalizer while that is on, and is done once its playing
+// time has passed.
 //
 // Buffer completion is reported as Windows does: WHDR_DONE is set, then the
 // callback of the open call runs (CALLBACK_FUNCTION, on a thread of the

@@ -19,6 +19,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "devicewire/vendor_messages.h"
 #include "machine/chip/eeprom.h"
 #include "machine/chip/led_controller.h"
+#include "machine/chip/sound_registers.h"
 #include "machine/chip/vendor_commands.h"
 
 namespace kvchip {
@@ -85,12 +87,33 @@ class Chip {
   // What the SDK library's own commands set.
   const SdkState& Sdk() const { return sdk_; }
 
+  // The equalizer and 3D switches of register 0x100, which the SDK
+  // library's on/off commands set and its queries read.
+  bool EqualizerOn() const { return registers_[kSoundSwitchRegister] & kEqualizerOnBit; }
+  bool ThreeDOn() const { return registers_[kSoundSwitchRegister] & k3dOnBit; }
+  BandCodes EqualizerCodes() const;
+
+  // Test faults. The next on/off command of that kind (EqOnOff or D3OnOff)
+  // is answered Done but not carried out.
+  void IgnoreNextSwitch(devicewire::VendorCommand command) { ignoredSwitches_.insert(command); }
+  bool IgnoresNextSwitch(devicewire::VendorCommand command) const {
+    return ignoredSwitches_.contains(command);
+  }
+  // The next `attempts` questions of the SDK library (IsAsking) are
+  // answered Busy, as a device still starting up answers.
+  void AnswerAfter(int attempts) { busyAnswersLeft_ = attempts; }
+  int BusyAnswersLeft() const { return busyAnswersLeft_; }
+  // Presence ping, audio-command packet, I2C read, equalizer and 3D queries.
+  static bool IsAsking(devicewire::VendorCommand command);
+
  private:
   static constexpr uint16_t kPinMask = (1u << kGpioPins) - 1;
   void Command(Channel& channel, const devicewire::RegisterRequest& request);
   // The SDK library's own commands (lighting, I2C, modes) arrive here.
   void VendorCommand(Channel& channel, const devicewire::VendorReport& report, size_t length);
   VendorAnswer RunVendorCommand(uint8_t command, std::span<const uint8_t> payload);
+  VendorAnswer SetSoundSwitch(devicewire::VendorCommand command, std::span<const uint8_t> payload,
+                              uint8_t bit);
 
   std::vector<uint8_t> registers_;
   std::map<uint16_t, uint8_t> written_;
@@ -101,6 +124,8 @@ class Chip {
   Eeprom eeprom_;
   LedController leds_;
   SdkState sdk_;
+  std::set<devicewire::VendorCommand> ignoredSwitches_;
+  int busyAnswersLeft_ = 0;
 };
 
 }  // namespace kvchip

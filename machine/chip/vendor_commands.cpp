@@ -171,7 +171,12 @@ void Chip::VendorCommand(Channel& channel, const devicewire::VendorReport& repor
     case VendorChannel::Progress::More:
       return;
     case VendorChannel::Progress::Whole:
-      vendor.SetAnswer(command, RunVendorCommand(command, payload));
+      if (busyAnswersLeft_ > 0 && IsAsking(static_cast<devicewire::VendorCommand>(command))) {
+        --busyAnswersLeft_;
+        vendor.Refuse(command, VendorStatus::Busy);
+      } else {
+        vendor.SetAnswer(command, RunVendorCommand(command, payload));
+      }
       break;
     case VendorChannel::Progress::Broken:
       break;
@@ -199,16 +204,16 @@ VendorAnswer Chip::RunVendorCommand(uint8_t command, std::span<const uint8_t> pa
       sdk_.eqConfigured = true;
       return Done();
     case devicewire::VendorCommand::EqQuery:
-      return Done({static_cast<uint8_t>(sdk_.eqOn)});
+      return Done({static_cast<uint8_t>(EqualizerOn())});
     case devicewire::VendorCommand::EqOnOff:
-      return SetSwitch(payload, 1, &sdk_.eqOn);
+      return SetSoundSwitch(devicewire::VendorCommand::EqOnOff, payload, kEqualizerOnBit);
     case devicewire::VendorCommand::D3Config:
       sdk_.d3Configured = true;
       return Done();
     case devicewire::VendorCommand::D3Query:
-      return Done({static_cast<uint8_t>(sdk_.d3On)});
+      return Done({static_cast<uint8_t>(ThreeDOn())});
     case devicewire::VendorCommand::D3OnOff:
-      return SetSwitch(payload, 1, &sdk_.d3On);
+      return SetSoundSwitch(devicewire::VendorCommand::D3OnOff, payload, k3dOnBit);
     case devicewire::VendorCommand::I2cRead: {
       if (payload.size() != 4) return Refused();
       const size_t count = payload[2] | payload[3] << 8;
@@ -241,6 +246,23 @@ VendorAnswer Chip::RunVendorCommand(uint8_t command, std::span<const uint8_t> pa
       break;
   }
   return {VendorStatus::UnknownCommand, {}};
+}
+
+VendorAnswer Chip::SetSoundSwitch(devicewire::VendorCommand command, std::span<const uint8_t> payload,
+                                  uint8_t bit) {
+  bool on = false;
+  if (!ReadSwitch(payload, 1, &on)) return Refused();
+  if (ignoredSwitches_.erase(command)) return Done();
+  const uint8_t switches = Register(kSoundSwitchRegister);
+  WriteRegister(kSoundSwitchRegister, static_cast<uint8_t>(on ? switches | bit : switches & ~bit));
+  return Done();
+}
+
+bool Chip::IsAsking(devicewire::VendorCommand command) {
+  using devicewire::VendorCommand;
+  return command == VendorCommand::Ping || command == VendorCommand::AudioCommand ||
+         command == VendorCommand::I2cRead || command == VendorCommand::EqQuery ||
+         command == VendorCommand::D3Query;
 }
 
 VendorChannel::Progress VendorChannel::Take(const devicewire::VendorReport& report, uint8_t* command,

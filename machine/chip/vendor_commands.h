@@ -1,6 +1,7 @@
 // What the SDK library's own commands set on the chip (devicewire/
-// vendor_messages.h carries them): the equalizer, 3D and virtual 7.1
-// switches, the speaker placement, ENC and VoiceMagic, and the two lighting
+// vendor_messages.h carries them) beside its registers: the equalizer and 3D
+// configuration marks (their switches are register 0x100's), the virtual 7.1
+// switch, the speaker placement, ENC and VoiceMagic, and the two lighting
 // controllers; and the channel that reassembles the commands from output
 // reports and hands the answers out in input-report chunks.
 #pragma once
@@ -30,9 +31,7 @@ struct LightingState {
 
 struct SdkState {
   bool eqConfigured = false;
-  bool eqOn = false;
   bool d3Configured = false;
-  bool d3On = false;
   bool virtual71On = false;
   std::array<float, 8> speakerDistance{};
   std::array<float, 8> speakerAngle{};

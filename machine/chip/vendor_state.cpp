@@ -1,6 +1,6 @@
 // The SDK settings of the chip as text lines, for the device dump and the
 // saved chip state:
-//   sdk switches eq-config 1 eq 1 3d-config 0 3d 0 v71 1 enc 1 vm 0
+//   sdk switches eq-config 1 3d-config 0 v71 1 enc 1 vm 0
 //   sdk values v71-scalar 0.8 enc-strength 12 vm-pitch -3 enc-parameters <32
 //   hex digits> sdk speakers <distance>/<angle> ×8 (C SUB L R LS RS LB RB) sdk
 //   lighting master|slave palette-size 7 sdk led master|slave 1|2 mode M speed
@@ -86,8 +86,8 @@ bool ParseHex(const std::string& text, std::array<uint8_t, 16>* bytes) {
 
 std::string SdkState::Describe() const {
   std::ostringstream out;
-  out << "sdk switches eq-config " << eqConfigured << " eq " << eqOn << " 3d-config " << d3Configured
-      << " 3d " << d3On << " v71 " << virtual71On << " enc " << encOn << " vm " << voiceMagicOn << "\n";
+  out << "sdk switches eq-config " << eqConfigured << " 3d-config " << d3Configured << " v71 " << virtual71On
+      << " enc " << encOn << " vm " << voiceMagicOn << "\n";
   out << "sdk values v71-scalar " << Float(virtual71Scalar) << " enc-strength " << encStrength << " vm-pitch "
       << voiceMagicPitch << " enc-parameters " << Hex(encParameters) << "\n";
   out << "sdk speakers";
@@ -113,8 +113,7 @@ bool SdkState::RestoreLine(const std::string& line) {
   if (!(in >> prefix >> kind) || prefix != "sdk") return false;
   bool parsed = false;
   if (kind == "switches") {
-    parsed = Flag(in, "eq-config", &state.eqConfigured) && Flag(in, "eq", &state.eqOn) &&
-             Flag(in, "3d-config", &state.d3Configured) && Flag(in, "3d", &state.d3On) &&
+    parsed = Flag(in, "eq-config", &state.eqConfigured) && Flag(in, "3d-config", &state.d3Configured) &&
              Flag(in, "v71", &state.virtual71On) && Flag(in, "enc", &state.encOn) &&
              Flag(in, "vm", &state.voiceMagicOn);
   } else if (kind == "values") {

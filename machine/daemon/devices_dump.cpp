@@ -19,9 +19,37 @@ std::string Pins(uint16_t levels) {
   return text;
 }
 
+std::string Nibbles(uint8_t value) {
+  return "alpha " + std::to_string(value >> 4) + " beta " + std::to_string(value & 0x0F);
+}
+
+// What the equalizer and 3D registers hold, power-on values included: the
+// switches of register 0x100 ("equalizer on", "3d off") and their settings.
+void DumpSound(std::ostream& out, const kvchip::Chip& chip) {
+  out << "  equalizer " << (chip.EqualizerOn() ? "on" : "off") << ", bands";
+  for (const uint16_t code : chip.EqualizerCodes()) out << " 0x" << Hex(code, 3);
+  out << ", flags 0x" << Hex(chip.Register(kvchip::kEqualizerBandRegister + 9) >> 4, 1) << "\n";
+  out << "  3d " << (chip.ThreeDOn() ? "on" : "off") << ", fbm "
+      << (chip.Register(kvchip::k3dModeRegister) & kvchip::k3dFbmBit) << ", left "
+      << Nibbles(chip.Register(kvchip::k3dLeftRegister)) << ", right "
+      << Nibbles(chip.Register(kvchip::k3dRightRegister)) << "\n";
+}
+
+// The chip faults still armed.
+void DumpChipFaults(std::ostream& out, const kvchip::Chip& chip) {
+  using devicewire::VendorCommand;
+  for (const auto& [command, name] :
+       {std::pair{VendorCommand::EqOnOff, "eq-onoff"}, std::pair{VendorCommand::D3OnOff, "3d-onoff"}})
+    if (chip.IgnoresNextSwitch(command)) out << "  fault ignore-sdk " << name << " armed\n";
+  if (chip.BusyAnswersLeft() > 0)
+    out << "  fault answer-after armed, " << chip.BusyAnswersLeft() << " busy answers left\n";
+}
+
 void DumpChip(std::ostream& out, const kvchip::Chip& chip) {
   for (const auto& [address, value] : chip.WrittenRegisters())
     out << "  register 0x" << Hex(address, 4) << " = 0x" << Hex(value, 2) << "\n";
+  DumpSound(out, chip);
+  DumpChipFaults(out, chip);
   out << "  gpio outputs " << Pins(chip.GpioOutputs()) << " inputs " << Pins(chip.GpioInputMask())
       << " levels " << Pins(chip.GpioLevels()) << " (pins 0-9)\n";
   out << "  enc " << (chip.EncButtonPressed() ? "pressed" : "released") << "\n";

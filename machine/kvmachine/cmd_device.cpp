@@ -1,8 +1,10 @@
 // The headset and the other devices of a machine: plug, unplug, the ENC
-// button, the state dump and the device faults.
+// button, the state dump, the device faults, and seeding the chip's
+// registers and EEPROM.
 #include <iostream>
 
 #include "machine/kvmachine/commands.h"
+#include "machine/kvmachine/device_request.h"
 #include "platform/daemon/client.h"
 #include "platform/devices.h"
 #include "platform/machine.h"
@@ -14,43 +16,6 @@ using platform::daemon::Request;
 using platform::daemon::Writer;
 
 constexpr char kDefaultSerial[] = "KV721F-0001";
-
-bool ParseNumber(const std::string& text, int base, uint32_t limit, uint32_t* out) {
-  if (text.empty() || text.size() > 8) return false;
-  size_t used = 0;
-  try {
-    const unsigned long value = std::stoul(text, &used, base);
-    if (used != text.size() || value > limit) return false;
-    *out = static_cast<uint32_t>(value);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-// Sends the request; a failure becomes one line naming the command.
-int Ask(const std::string& command, Request kind, const Writer& request, std::string* payload = nullptr) {
-  platform::RequireMachine();
-  const auto reply = platform::daemon::Call(kind, request);
-  if (reply.status == ERROR_SUCCESS) {
-    if (payload) *payload = platform::daemon::Reader(reply.payload).String();
-    return 0;
-  }
-  const std::string daemon = platform::daemon::LastDaemonError();
-  if (!daemon.empty()) return Fail(command + ": " + daemon);
-  switch (reply.status) {
-    case ERROR_ALREADY_EXISTS:
-      return Fail(command + ": that device is plugged already");
-    case ERROR_DEVICE_NOT_CONNECTED:
-      return Fail(command + ": the device is not plugged");
-    case ERROR_FILE_NOT_FOUND:
-      return Fail(command + ": no such device");
-    case ERROR_INVALID_PARAMETER:
-      return Fail(command + ": invalid argument");
-    default:
-      return Fail(command + ": failed (error " + std::to_string(reply.status) + ")");
-  }
-}
 
 // "--serial S" is the only option of unplug, press and release.
 bool SerialOption(const Args& args, size_t first, std::string* serial) {
@@ -69,6 +34,51 @@ int CmdButton(const Args& args, bool pressed) {
   Writer request;
   request.String(serial).U32(pressed ? 1 : 0);
   return Ask(command, Request::MachineButton, request);
+}
+
+// "--serial S" at the end of `args` is taken off into `serial`.
+void TakeSerialOption(Args& args, std::string* serial) {
+  if (args.size() >= 2 && args[args.size() - 2] == "--serial") {
+    *serial = args.back();
+    args.resize(args.size() - 2);
+  }
+}
+
+// device set-register ADDR VALUE: hexadecimal, "0x" optional.
+int SetRegister(const Args& args, const std::string& serial) {
+  uint32_t address = 0, value = 0;
+  if (args.size() != 3) return Fail("device set-register: usage: kvmachine device set-register ADDR VALUE");
+  if (!ParseNumber(args[1], 16, 0xFFFF, &address))
+    return Fail("device set-register: the address must be hexadecimal, 0 to 0xFFFF: " + args[1]);
+  if (!ParseNumber(args[2], 16, 0xFF, &value))
+    return Fail("device set-register: the value must be hexadecimal, 0 to 0xFF: " + args[2]);
+  Writer request;
+  request.String(serial).U32(address).U32(value);
+  return Ask("device set-register", Request::MachineSetRegister, request);
+}
+
+// device eeprom BUS:REG BYTE...: the bytes from register REG on, as the
+// SDK library's I2C reads address them (bus 0x50 or 0x51).
+int SetEeprom(const Args& args, const std::string& serial) {
+  const char* usage = "device eeprom: usage: kvmachine device eeprom BUS:REG BYTE... (e.g. 0x51:0x07 0x7F)";
+  if (args.size() < 3) return Fail(usage);
+  const size_t colon = args[1].find(':');
+  uint32_t bus = 0, first = 0;
+  if (colon == std::string::npos || !ParseNumber(args[1].substr(0, colon), 16, 0xFF, &bus) ||
+      !ParseNumber(args[1].substr(colon + 1), 16, 0xFF, &first))
+    return Fail(std::string(usage) + ": bad place " + args[1]);
+  if (bus != 0x50 && bus != 0x51) return Fail("device eeprom: the EEPROM answers at I2C 0x50 and 0x51 only");
+  std::string bytes;
+  for (size_t i = 2; i < args.size(); ++i) {
+    uint32_t byte = 0;
+    if (!ParseNumber(args[i], 16, 0xFF, &byte))
+      return Fail("device eeprom: not a hexadecimal byte: " + args[i]);
+    bytes += static_cast<char>(byte);
+  }
+  if (first + bytes.size() > 0x100) return Fail("device eeprom: the bytes run past register 0xFF");
+  Writer request;
+  request.String(serial).U32(bus).U32(first).Bytes(bytes);
+  return Ask("device eeprom", Request::MachineSetEeprom, request);
 }
 
 }  // namespace
@@ -104,21 +114,29 @@ int CmdUnplug(const Args& args) {
 int CmdPress(const Args& args) { return CmdButton(args, true); }
 int CmdRelease(const Args& args) { return CmdButton(args, false); }
 
-int CmdDevice(const Args& args) {
+int CmdDevice(const Args& given) {
+  Args args = given;
+  std::string serial;
+  TakeSerialOption(args, &serial);
   if (args.size() == 1 && args[0] == "dump") {
-    std::string text;
-    const int code = Ask("device dump", Request::MachineDeviceDump, Writer(), &text);
-    std::cout << text;
+    std::string reply;
+    const int code = Ask("device dump", Request::MachineDeviceDump, Writer(), &reply);
+    if (code == 0) std::cout << platform::daemon::Reader(reply).String();
     return code;
   }
-  if (args.size() == 2 && args[0] == "fault") {
+  if (args.size() >= 2 && args.size() <= 3 && args[0] == "fault") {
     Writer request;
-    request.String(args[1]);
+    request.String(args.size() == 2 ? args[1] : args[1] + " " + args[2]);
     return Ask("device fault", Request::MachineDeviceFault, request);
   }
+  if (!args.empty() && args[0] == "set-register") return SetRegister(args, serial);
+  if (!args.empty() && args[0] == "eeprom") return SetEeprom(args, serial);
+  if (!args.empty() && args[0] == "response")
+    return EqualizerResponse(Args(args.begin() + 1, args.end()), serial);
   return Fail(
-      "device: usage: kvmachine device dump | device fault refuse-report|unplug-mid-exchange|"
-      "restart-needs-reboot|repeat-button-report");
+      "device: usage: kvmachine device dump | fault KIND | set-register ADDR VALUE | eeprom BUS:REG BYTE... "
+      "| "
+      "response [--png FILE]  [--serial S]");
 }
 
 }  // namespace kvmachine

@@ -23,7 +23,7 @@ int CmdPlug(const Args& args);         // kvmachine plug [--vid H] [--pid H] [--
 int CmdUnplug(const Args& args);       // kvmachine unplug [--serial S]
 int CmdPress(const Args& args);        // kvmachine press enc [--serial S]
 int CmdRelease(const Args& args);      // kvmachine release enc [--serial S]
-int CmdDevice(const Args& args);       // kvmachine device dump | device fault NAME
+int CmdDevice(const Args& args);       // kvmachine device dump|fault|set-register|eeprom|response ...
 int CmdClick(const Args& args);        // kvmachine click PROGRAM CONTROL
 int CmdDrag(const Args& args);         // kvmachine drag PROGRAM CONTROL DX DY
 int CmdScreenshot(const Args& args);   // kvmachine screenshot PROGRAM FILE.png [--form FORM]
@@ -34,6 +34,11 @@ int CmdMicSignal(const Args& args);    // kvmachine mic-signal silence|tone HZ|n
 // kvmachine screenshot --screen FILE: the whole screen, each window's program
 // given `timeoutSeconds` to draw it.
 int ScreenShot(const std::string& file, double timeoutSeconds);
+
+// kvmachine device response [--png FILE]: the headset equalizer's frequency
+// response as the simulator models it, of the headset `serial` ("" the first
+// plugged one).
+int EqualizerResponse(const Args& args, const std::string& serial);
 
 // Prints "kvmachine: <message>" to stderr and returns 1, for `return Fail(...)`.
 int Fail(const std::string& message);

@@ -67,8 +67,10 @@ constexpr Command kCommands[] = {
      "ui PROGRAM state CONTROL | forms | press|move|release|dblclick CONTROL [X Y] | select COMBOBOX ITEM |\n"
      "         menu ITEM | tray [dblclick|rightclick] | dialog | answer ok|cancel|yes|no|abort|retry|ignore\n"
      "         [FILE|$BBGGRR]   [--timeout SECONDS]\n"
-     "      read a control's state (pictures' files, fonts, colours, the form's region; a tray icon's by its\n"
-     "      name or with tray; a menu item's captions and checks), send single mouse events, pick a combo box\n"
+     "      read a control's state (pictures' files, fonts, colours, the form's region; a tray icon's by "
+     "its\n"
+     "      name or with tray; a menu item's captions and checks), send single mouse events, pick a combo "
+     "box\n"
      "      item by its text, choose a menu item, click the tray icon, see or answer the open dialog"},
     {"urls", CmdUrls,
      "urls\n"
@@ -84,9 +86,21 @@ constexpr Command kCommands[] = {
      "      hold or let go of the headset's ENC button"},
     {"release", CmdRelease, nullptr},
     {"device", CmdDevice,
-     "device dump | device fault refuse-report|unplug-mid-exchange|restart-needs-reboot|\n"
-     "                           repeat-button-report\n"
-     "      the devices' state (nodes, filter, chip registers, GPIO, EEPROM, LEDs), or arm a fault"},
+     "device dump | device fault KIND | device set-register ADDR VALUE | device eeprom BUS:REG BYTE... |\n"
+     "       device response [--png FILE]   (each but dump takes [--serial S]; numbers are hexadecimal,\n"
+     "       0x optional)\n"
+     "      dump: the devices' state (nodes, filter, chip registers, equalizer and 3D, GPIO, EEPROM, LEDs)\n"
+     "      fault: arm one failure, which then disarms: refuse-report (the next HID report),\n"
+     "        unplug-mid-exchange, restart-needs-reboot, repeat-button-report, ignore-sdk eq-onoff|3d-onoff\n"
+     "        (the next SDK on/off command of that kind is acknowledged but not carried out), answer-after "
+     "N\n"
+     "        (the next N SDK questions - SetActive_Device's ping, audio-command packets, I2C reads,\n"
+     "        equalizer and 3D queries - are answered busy; armed while unplugged, from the next plug-in)\n"
+     "      set-register: write one chip register (0-FFFF) as the panel's HID write does\n"
+     "      eeprom: write bytes into the EEPROM as the SDK's I2C reads address it, bus 50 or 51 from\n"
+     "        register REG on (e.g. device eeprom 0x51:0x07 0x7F)\n"
+     "      response: the equalizer's frequency response (the simulator's model) at 1/3-octave points,\n"
+     "        with --png also drawn"},
     {"mic-signal", CmdMicSignal,
      "mic-signal silence|tone HZ|noise|file WAV\n"
      "      what the machine's microphones hear from now on (a WAV file plays in a loop)"},

@@ -2,17 +2,16 @@
 // program draws its own windows (the automation request "render"); kvscreen
 // lays them on the desktop, bottom first, since kvmachine itself stays free
 // of Qt.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
 
 #include "base/text.h"
 #include "machine/kvmachine/commands.h"
+#include "machine/kvmachine/host_program.h"
 #include "machine/kvmachine/program_link.h"
 #include "platform/last_error.h"
 #include "platform/machine.h"
@@ -21,42 +20,14 @@
 namespace kvmachine {
 namespace {
 
-// Runs a host program and gives its exit code (-1 when it could not run).
-int RunHostProgram(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The compositor is built beside kvmachine, or beside the tools that made the machine.
-std::filesystem::path FindCompositor(const platform::Machine& machine) {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error && std::filesystem::exists(self.parent_path() / "kvscreen"))
-    return self.parent_path() / "kvscreen";
-  return std::filesystem::path(machine.Spec().binFolder) / "kvscreen";
-}
-
 // The window drawn to `picture` by its own program; empty, or why not.
 std::string RenderWindow(const platform::WindowInfo& window, const std::string& handle,
                          const std::string& picture, double timeoutSeconds) {
   std::string why;
   const int socket = ConnectToProcess(window.processId, &why);
   if (socket < 0) return why;
-  const ProgramAnswer answer =
-      Exchange(socket, "render\t" + handle + "\t" + picture + (window.foreground ? "\tactive" : ""),
-               timeoutSeconds);
+  const ProgramAnswer answer = Exchange(
+      socket, "render\t" + handle + "\t" + picture + (window.foreground ? "\tactive" : ""), timeoutSeconds);
   if (answer.text.rfind("ok\n", 0) == 0) return "";
   if (answer.timedOut) return "its program did not answer within " + SecondsText(timeoutSeconds);
   return answer.text.empty() ? "its program ended" : answer.text.substr(0, answer.text.find('\n'));
@@ -78,7 +49,7 @@ int ScreenShot(const std::string& file, double timeoutSeconds) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   std::vector<std::string> compose = {
-      FindCompositor(machine).string(), std::filesystem::absolute(file).string(),
+      FindQtHelper(machine, "kvscreen").string(), std::filesystem::absolute(file).string(),
       std::to_string(machine.Spec().screenWidth), std::to_string(machine.Spec().screenHeight)};
   for (const platform::WindowInfo& window : windows) {
     char handle[16];

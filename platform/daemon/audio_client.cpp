@@ -80,6 +80,24 @@ DWORD Capture(const std::string& guid, const WAVEFORMATEX& format, int64_t first
   return reader.AtEnd() ? ERROR_SUCCESS : ERROR_INVALID_DATA;
 }
 
+DWORD PassHeadsetEqualizer(const WAVEFORMATEX& format, std::string* filterState, std::string* samples) {
+  Writer request;
+  request.U32(format.nSamplesPerSec)
+      .U32(format.wBitsPerSample)
+      .U32(format.nChannels)
+      .Bytes(*filterState)
+      .Bytes(*samples);
+  const auto reply = platform::daemon::Call(Request::AudioPlayback, request);
+  if (reply.status != ERROR_SUCCESS) return reply.status;
+  Reader reader(reply.payload);
+  std::string filtered = reader.Bytes();
+  std::string state = reader.Bytes();
+  if (!reader.AtEnd() || filtered.size() != samples->size()) return ERROR_INVALID_DATA;
+  *samples = std::move(filtered);
+  *filterState = std::move(state);
+  return ERROR_SUCCESS;
+}
+
 DWORD SetMicSignal(const std::string& kind, uint32_t hz, const std::string& path, std::string* error) {
   Writer request;
   request.String(kind).U32(hz).String(path);

@@ -43,6 +43,11 @@ DWORD SetEndpointControl(const std::string& guid, Control control, uint32_t valu
 DWORD Capture(const std::string& guid, const WAVEFORMATEX& format, int64_t first, uint32_t count,
               std::string* bytes);
 
+// Passes a playback buffer through the plugged headset's equalizer, in
+// place; `filterState` carries the filters' memory to the stream's next
+// buffer ("" at its start). On failure the samples stay as they were.
+DWORD PassHeadsetEqualizer(const WAVEFORMATEX& format, std::string* filterState, std::string* samples);
+
 // Copies a device or line name into a caps field, cut as Windows cuts it.
 template <size_t N>
 void CopyName(const std::wstring& name, WCHAR (&target)[N]) {

@@ -198,6 +198,7 @@ MMRESULT WaveStream::Reset() {
     returned.swap(queue_);
     playing_ = nullptr;
     playedUntil_ = Clock::now();
+    playbackFilter_.clear();
     if (direction_ == Direction::Capture) {
       running_ = false;
       position_ = 0;
@@ -282,8 +283,10 @@ void WaveStream::RunPlayback(std::unique_lock<std::mutex>& lock) {
   const LPWAVEHDR head = queue_.front();
   if (playing_ != head) {
     playing_ = head;
+    std::string samples(head->lpData, head->dwBufferLength);
+    PassHeadsetEqualizer(format_, &playbackFilter_, &samples);
     std::ofstream sink(source_, std::ios::binary | std::ios::app);
-    sink.write(head->lpData, head->dwBufferLength);
+    sink.write(samples.data(), static_cast<std::streamsize>(samples.size()));
     playedUntil_ =
         std::max(playedUntil_, Clock::now()) + Duration(head->dwBufferLength / format_.nBlockAlign);
   }

@@ -78,6 +78,7 @@ class WaveStream {
   int64_t position_ = 0;         // frames recorded since the device was opened
   LPWAVEHDR playing_ = nullptr;  // playback: the buffer whose time is running
   Clock::time_point playedUntil_;
+  std::string playbackFilter_;  // playback: the headset equalizer's memory, "" after a reset
   std::thread thread_;
 };
 

@@ -17,9 +17,14 @@
 //   AudioSetSignal    string kind (silence, tone, noise, file), u32 tone Hz,
 //                     string host path of a WAV file → string why not (on
 //                     ERROR_BAD_FORMAT)
+//   AudioPlayback     u32 samples per second, u32 bits per sample, u32
+//                     channels, bytes filter state ("" at the stream's
+//                     start), bytes samples → bytes samples as the plugged
+//                     headset's equalizer leaves them, bytes filter state
 #define KV_DAEMON_AUDIO_REQUESTS(X) \
   X(AudioDevices)                   \
   X(AudioEndpoint)                  \
   X(AudioSetEndpoint)               \
   X(AudioCapture)                   \
-  X(AudioSetSignal)
+  X(AudioSetSignal)                 \
+  X(AudioPlayback)

@@ -28,7 +28,10 @@
 //   MachineButton      string serial ("" likewise), u32 pressed
 //   MachineDeviceDump  (nothing) → string text
 //   MachineDeviceFault string fault ("refuse-report", "unplug-mid-exchange", "restart-needs-reboot",
-//                      "repeat-button-report")
+//                      "repeat-button-report", "ignore-sdk eq-onoff|3d-onoff", "answer-after N")
+//   MachineSetRegister string serial ("" likewise), u32 register address, u32 value
+//   MachineSetEeprom   string serial ("" likewise), u32 I2C bus address, u32 first register, bytes values
+//   MachineEqualizer   string serial ("" likewise) → u32 on, 5 × u32 band code
 #define KV_DAEMON_DEVICE_REQUESTS(X) \
   X(DeviceSet)                       \
   X(DeviceGetProperty)               \
@@ -47,4 +50,7 @@
   X(MachineUnplug)                   \
   X(MachineButton)                   \
   X(MachineDeviceDump)               \
-  X(MachineDeviceFault)
+  X(MachineDeviceFault)              \
+  X(MachineSetRegister)              \
+  X(MachineSetEeprom)                \
+  X(MachineEqualizer)

@@ -51,12 +51,19 @@ class PanelSoundTest : public testing::Test {
     const auto found = registers.find(address);
     return found == registers.end() ? -1 : found->second;
   }
-  // The SDK's switch `name` ("eq", "3d") as the chip holds it.
+  // The chip's switch `name` ("equalizer", "3d": register 0x100's bits the
+  // SDK's on/off sets) as the dump shows it: "1" on, "0" off.
   static std::string SdkSwitch(const std::string& name) {
     const std::string dump = Dump();
-    const size_t line = dump.find("sdk switches");
-    const size_t at = dump.find(" " + name + " ", line);
-    return at == std::string::npos ? "" : dump.substr(at + name.size() + 2, 1);
+    if (dump.find("\n  " + name + " on,") != std::string::npos) return "1";
+    if (dump.find("\n  " + name + " off,") != std::string::npos) return "0";
+    return "";
+  }
+  // The written band registers 0x120 to 0x129, by address.
+  static std::map<int, int> BandRegisters() {
+    std::map<int, int> bands = Registers();
+    std::erase_if(bands, [](const auto& entry) { return entry.first < 0x120 || entry.first > 0x129; });
+    return bands;
   }
 
   // The panel takes a drag or click after it answered; the next request it
@@ -134,17 +141,17 @@ TEST_F(PanelSoundTest, TheLastBandBackToTheMiddleSwitchesTheChipsEqualizerOffUnt
   ASSERT_TRUE(Down("EQEQENImage"));
   Drag("EQ300HzSliderImage", -30);
   Drag("EQ60HzSliderImage", -30);
-  EXPECT_EQ(SdkSwitch("eq"), "1");
+  EXPECT_EQ(SdkSwitch("equalizer"), "1");
   Drag("EQ300HzSliderImage", 30);
-  EXPECT_EQ(SdkSwitch("eq"), "1") << "60 Hz is still raised";
+  EXPECT_EQ(SdkSwitch("equalizer"), "1") << "60 Hz is still raised";
   Drag("EQ60HzSliderImage", 30);
-  EXPECT_EQ(SdkSwitch("eq"), "0") << "every band flat";
+  EXPECT_EQ(SdkSwitch("equalizer"), "0") << "every band flat";
   EXPECT_TRUE(Down("EQEQENImage")) << "EQ-EN stays on";
   Drag("EQ1200HzSliderImage", 30);
-  EXPECT_EQ(SdkSwitch("eq"), "1");
+  EXPECT_EQ(SdkSwitch("equalizer"), "1");
   FlattenBands();
   Click("EQEQENImage");
-  EXPECT_EQ(SdkSwitch("eq"), "0");
+  EXPECT_EQ(SdkSwitch("equalizer"), "0");
 }
 
 // Each preset keeps its own bands; choosing one writes all ten registers,
@@ -156,20 +163,20 @@ TEST_F(PanelSoundTest, PresetsKeepTheirBandsAndAFlatOneWritesNothing) {
   if (!Down("EQEQENImage")) Click("EQEQENImage");
   Drag("EQ60HzSliderImage", -kBeyondTravel);
   Drag("EQ3600HzSliderImage", kBeyondTravel);
-  const std::map<int, int> s1 = Registers();
+  const std::map<int, int> s1 = BandRegisters();
 
   Click("EQS2Image");
   EXPECT_TRUE(Down("EQS2Image"));
   EXPECT_FALSE(Down("EQS1Image"));
   EXPECT_EQ(Caption("SXLabel"), Caption("EQS2Label"));
-  EXPECT_EQ(Registers(), s1) << "S2 is flat: nothing written";
-  EXPECT_EQ(SdkSwitch("eq"), "0");
+  EXPECT_EQ(BandRegisters(), s1) << "S2 is flat: no band written";
+  EXPECT_EQ(SdkSwitch("equalizer"), "0");
   EXPECT_EQ(IntField(p().State("EQ60HzSliderImage"), "top"), 190);
 
   Drag("EQ1200HzSliderImage", kBeyondTravel);
   EXPECT_EQ(Register(0x124), 0x00);
   EXPECT_EQ(Register(0x125), 0x02);
-  EXPECT_EQ(SdkSwitch("eq"), "1");
+  EXPECT_EQ(SdkSwitch("equalizer"), "1");
 
   Click("EQS1Image");
   const std::map<int, int> back = Registers();

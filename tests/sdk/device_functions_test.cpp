@@ -47,24 +47,34 @@ struct SwitchCase {
   const char* name;
   std::function<int(const panel::DeviceSdkTable&, int)> set;
   std::function<int(const panel::DeviceSdkTable&, int*)> query;  // empty: none
-  const char* dumpKey;
+  const char* dumpLine;                                          // the dump line showing the switch
+  std::array<const char*, 2> shown;                              // what it says when off, on
 };
 
 TEST_F(SdkTest, SwitchesReachTheChipAndReadBack) {
   const SwitchCase cases[] = {
-      {"equalizer", [](auto& s, int on) { return s.fnDLLKV_SetEQ_OnOff_ById(on, 0); },
-       [](auto& s, int* on) { return s.fnDLLKV_IsEQ_Enable_ById(on, 0); }, " eq "},
-      {"3D", [](auto& s, int on) { return s.fnDLLKV_Set3D_OnOff_ById(on, 0); },
-       [](auto& s, int* on) { return s.fnDLLKV_Is3D_Enable_ById(on, 0); }, " 3d "},
-      {"virtual 7.1", [](auto& s, int on) { return s.fnDLLKV_SetVirtual7ch1_OnOff(on); }, nullptr, " v71 "},
+      {"equalizer",
+       [](auto& s, int on) { return s.fnDLLKV_SetEQ_OnOff_ById(on, 0); },
+       [](auto& s, int* on) { return s.fnDLLKV_IsEQ_Enable_ById(on, 0); },
+       "equalizer ",
+       {"equalizer off,", "equalizer on,"}},
+      {"3D",
+       [](auto& s, int on) { return s.fnDLLKV_Set3D_OnOff_ById(on, 0); },
+       [](auto& s, int* on) { return s.fnDLLKV_Is3D_Enable_ById(on, 0); },
+       "3d ",
+       {"3d off,", "3d on,"}},
+      {"virtual 7.1",
+       [](auto& s, int on) { return s.fnDLLKV_SetVirtual7ch1_OnOff(on); },
+       nullptr,
+       "sdk switches",
+       {" v71 0", " v71 1"}},
   };
   for (const SwitchCase& c : cases) {
     SCOPED_TRACE(c.name);
     for (int on : {1, 0, 1}) {
       ASSERT_EQ(c.set(sdk, on), DLLKV_OK);
-      EXPECT_NE(test::SdkTest::DumpLine("sdk switches").find(c.dumpKey + std::to_string(on)),
-                std::string::npos)
-          << test::SdkTest::DumpLine("sdk switches");
+      EXPECT_NE(test::SdkTest::DumpLine(c.dumpLine).find(c.shown[on]), std::string::npos)
+          << test::SdkTest::DumpLine(c.dumpLine);
       if (c.query) {
         int state = -1;
         EXPECT_EQ(c.query(sdk, &state), DLLKV_OK);

@@ -57,6 +57,13 @@ class SdkTest : public ::testing::Test {
     return platform::daemon::Call(platform::daemon::Request::MachineButton, request).status;
   }
 
+  // Arms a fault of `kvmachine device fault`.
+  static DWORD ArmFault(const std::string& fault) {
+    platform::daemon::Writer request;
+    request.String(fault);
+    return platform::daemon::Call(platform::daemon::Request::MachineDeviceFault, request).status;
+  }
+
   // The dump's lines of the device with `serial`, without their indentation.
   static std::string DeviceDump(const std::string& serial = kSerial) {
     const auto reply = platform::daemon::Call(platform::daemon::Request::MachineDeviceDump, {});
