@@ -162,6 +162,8 @@ else
   second_language="$language"
   [ "$second_language" = English ] && second_language=Deutsch
   "$(dirname "${BASH_SOURCE[0]}")/panel_shots.sh" "$kvmachine" "$shots" "$second_language"
+  step "The equalizer: a preset shaped on the panel, and what the headset makes of it"
+  "$(dirname "${BASH_SOURCE[0]}")/sound_shots.sh" "$kvmachine" "$shots"
 fi
 
 echo
