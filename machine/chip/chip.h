@@ -19,7 +19,6 @@
 #include <deque>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -94,10 +93,11 @@ class Chip {
   BandCodes EqualizerCodes() const;
 
   // Test faults. The next on/off command of that kind (EqOnOff or D3OnOff)
-  // is answered Done but not carried out.
-  void IgnoreNextSwitch(devicewire::VendorCommand command) { ignoredSwitches_.insert(command); }
-  bool IgnoresNextSwitch(devicewire::VendorCommand command) const {
-    return ignoredSwitches_.contains(command);
+  // is answered Done but not carried out; armed twice, the next two.
+  void IgnoreNextSwitch(devicewire::VendorCommand command) { ++ignoredSwitches_[command]; }
+  int IgnoredSwitchesLeft(devicewire::VendorCommand command) const {
+    const auto found = ignoredSwitches_.find(command);
+    return found == ignoredSwitches_.end() ? 0 : found->second;
   }
   // The next `attempts` questions of the SDK library (IsAsking) are
   // answered Busy, as a device still starting up answers.
@@ -124,7 +124,7 @@ class Chip {
   Eeprom eeprom_;
   LedController leds_;
   SdkState sdk_;
-  std::set<devicewire::VendorCommand> ignoredSwitches_;
+  std::map<devicewire::VendorCommand, int> ignoredSwitches_;
   int busyAnswersLeft_ = 0;
 };
 

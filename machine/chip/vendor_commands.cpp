@@ -252,7 +252,10 @@ VendorAnswer Chip::SetSoundSwitch(devicewire::VendorCommand command, std::span<c
                                   uint8_t bit) {
   bool on = false;
   if (!ReadSwitch(payload, 1, &on)) return Refused();
-  if (ignoredSwitches_.erase(command)) return Done();
+  if (const auto ignored = ignoredSwitches_.find(command); ignored != ignoredSwitches_.end()) {
+    if (--ignored->second == 0) ignoredSwitches_.erase(ignored);
+    return Done();
+  }
   const uint8_t switches = Register(kSoundSwitchRegister);
   WriteRegister(kSoundSwitchRegister, static_cast<uint8_t>(on ? switches | bit : switches & ~bit));
   return Done();

@@ -40,7 +40,9 @@ void DumpChipFaults(std::ostream& out, const kvchip::Chip& chip) {
   using devicewire::VendorCommand;
   for (const auto& [command, name] :
        {std::pair{VendorCommand::EqOnOff, "eq-onoff"}, std::pair{VendorCommand::D3OnOff, "3d-onoff"}})
-    if (chip.IgnoresNextSwitch(command)) out << "  fault ignore-sdk " << name << " armed\n";
+    if (const int left = chip.IgnoredSwitchesLeft(command); left > 0)
+      out << "  fault ignore-sdk " << name << " armed" << (left > 1 ? ", " + std::to_string(left) + " times" : "")
+          << "\n";
   if (chip.BusyAnswersLeft() > 0)
     out << "  fault answer-after armed, " << chip.BusyAnswersLeft() << " busy answers left\n";
 }

@@ -83,8 +83,12 @@ bool Equalizer::ResetEq() {
   ShowEqPreset(preset_ - 1);
   const HidSession device(window_.VendorId(), window_.ProductId());
   if (!device.Opened()) return false;
+  // The bands go out slider by slider, then the preset's own codes: a
+  // slider's row gives back its code only to a third of a step.
   if (window_.DeviceSync()) {
+    const EqRecord preset = record_;
     for (int band = 0; band < kEqBands; ++band) WriteEqBand(kEqFirstSliderTag + band, true);
+    record_ = preset;
     if (WriteEqRegisters(device.Handle(), record_) != 0) return false;
   }
   return true;

@@ -78,10 +78,10 @@ TEST(SoundRegistersTest, AnIgnoredSwitchIsAcknowledgedButNotCarriedOutOnce) {
     chip.IgnoreNextSwitch(c.onOff);
     // A refused command does not use the fault up.
     EXPECT_EQ(Exchange(chip, channel, c.onOff, {2}, kLength), VendorStatus::BadParameter);
-    EXPECT_TRUE(chip.IgnoresNextSwitch(c.onOff));
+    EXPECT_EQ(chip.IgnoredSwitchesLeft(c.onOff), 1);
     EXPECT_EQ(Exchange(chip, channel, c.onOff, {1}, kLength), VendorStatus::Done);
     EXPECT_EQ(Query(chip, channel, c.query), 0) << "the ignored command changed the switch";
-    EXPECT_FALSE(chip.IgnoresNextSwitch(c.onOff));
+    EXPECT_EQ(chip.IgnoredSwitchesLeft(c.onOff), 0);
     EXPECT_EQ(Exchange(chip, channel, c.onOff, {1}, kLength), VendorStatus::Done);
     EXPECT_EQ(Query(chip, channel, c.query), 1);
   }
@@ -91,7 +91,13 @@ TEST(SoundRegistersTest, AnIgnoredSwitchIsAcknowledgedButNotCarriedOutOnce) {
   chip.IgnoreNextSwitch(VendorCommand::EqOnOff);
   ASSERT_EQ(Exchange(chip, channel, VendorCommand::D3OnOff, {1}, kLength), VendorStatus::Done);
   EXPECT_TRUE(chip.ThreeDOn());
-  EXPECT_TRUE(chip.IgnoresNextSwitch(VendorCommand::EqOnOff));
+  EXPECT_EQ(chip.IgnoredSwitchesLeft(VendorCommand::EqOnOff), 1);
+  // Armed twice, two commands in a row are lost.
+  chip.IgnoreNextSwitch(VendorCommand::EqOnOff);
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(Exchange(chip, channel, VendorCommand::EqOnOff, {1}, kLength), VendorStatus::Done);
+  EXPECT_FALSE(chip.EqualizerOn());
+  EXPECT_EQ(chip.IgnoredSwitchesLeft(VendorCommand::EqOnOff), 0);
 }
 
 TEST(SoundRegistersTest, AStartingDeviceAnswersItsFirstQuestionsBusy) {

@@ -230,16 +230,85 @@ TEST_F(PanelSoundTest, The3DLinksMoveTheOtherChannelAndEverySliderWritesBothChan
   EXPECT_EQ(Caption("D3LAlphaValueLabel"), "10");
 }
 
-TEST_F(PanelSoundTest, ThreeDOnSetsItsSwitchesAndOffClearsThem) {
+// Switching 3D on raises every 0xA nibble of 0x1CD and 0x1CE to 0xF (the
+// chip holds 0xAA and 0x5A at power-on; 0x1CE is seeded here); switching
+// it off leaves them.
+TEST_F(PanelSoundTest, ThreeDOnSetsItsSwitchesAndRaisesTheNibblesOffLeavesThem) {
   ShowPage("PageEQLabel");
+  ASSERT_EQ(p().Kv({"device", "set-register", "0x1CE", "0xA7"}).exitCode, 0);
   Click("EQ3DENImage");
   EXPECT_TRUE(Down("EQ3DENImage"));
   EXPECT_EQ(SdkSwitch("3d"), "1");
   EXPECT_EQ(Register(0x100) & 0x80, 0x80);
+  EXPECT_EQ(Register(0x1CD), 0xFF);
+  EXPECT_EQ(Register(0x1CE), 0xF7);
   Click("EQ3DENImage");
   EXPECT_FALSE(Down("EQ3DENImage"));
   EXPECT_EQ(SdkSwitch("3d"), "0");
   EXPECT_EQ(Register(0x100) & 0x80, 0);
+  EXPECT_EQ(Register(0x1CD), 0xFF);
+  EXPECT_EQ(Register(0x1CE), 0xF7);
+}
+
+// The headset acknowledges an on/off it did not carry out: the panel reads
+// the switch back and sends it once more, and only once.
+TEST_F(PanelSoundTest, AnEqualizerSwitchTheHeadsetDroppedIsSentOnceMore) {
+  ShowPage("PageEQLabel");
+  FlattenBands();
+  if (Down("EQEQENImage")) Click("EQEQENImage");
+  Drag("EQ60HzSliderImage", -30);
+  ASSERT_EQ(SdkSwitch("equalizer"), "0");
+
+  ASSERT_EQ(p().Kv({"device", "fault", "ignore-sdk", "eq-onoff"}).exitCode, 0);
+  Click("EQEQENImage");
+  EXPECT_EQ(SdkSwitch("equalizer"), "1") << "the second try switched it on";
+  EXPECT_EQ(Dump().find("fault ignore-sdk"), std::string::npos);
+
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(p().Kv({"device", "fault", "ignore-sdk", "eq-onoff"}).exitCode, 0);
+  Click("EQEQENImage");
+  EXPECT_FALSE(Down("EQEQENImage"));
+  EXPECT_EQ(SdkSwitch("equalizer"), "1") << "both tries dropped: no third";
+  EXPECT_EQ(Dump().find("fault ignore-sdk"), std::string::npos);
+
+  Click("EQEQENImage");
+  Click("EQEQENImage");
+  EXPECT_EQ(SdkSwitch("equalizer"), "0");
+  FlattenBands();
+}
+
+// RESET takes the shown preset from the user's default profile; a value
+// there that is no list of numbers leaves the preset as it is.
+TEST_F(PanelSoundTest, ResetTakesTheShownPresetFromTheDefaultProfile) {
+  ShowPage("PageEQLabel");
+  Click("EQS2Image");
+  Drag("EQ60HzSliderImage", -kBeyondTravel);
+  Click("EQResetImage");
+  const char* const s2[] = {"700", "580", "400", "3c0", "480"};  // the package's S2
+  const char* const labels[] = {"EQ60HzValueLabel", "EQ300HzValueLabel", "EQ1200HzValueLabel",
+                                "EQ3600HzValueLabel", "EQ12000HzValueLabel"};
+  for (int band = 0; band < 5; ++band) EXPECT_EQ(Caption(labels[band]), s2[band]) << labels[band];
+  EXPECT_EQ(Register(0x120), 0x00);
+  EXPECT_EQ(Register(0x121), 0x07);
+  EXPECT_EQ(Register(0x122), 0x80);
+  EXPECT_EQ(Register(0x123), 0x05);
+  EXPECT_EQ(SdkSwitch("equalizer"), "1") << "the profile's switch is on";
+
+  std::string profile = p().UserConfig();
+  profile.replace(profile.rfind('\\') + 1, std::string::npos, "DefaultProfile.ini");
+  const std::string s3 = p().IniGet(profile, "EQ", "S3");
+  p().IniSet(profile, "EQ", "S3", "0x500,loud,0x400,0x400,0x400,1");
+  Click("EQS3Image");
+  Drag("EQ60HzSliderImage", -30);
+  const std::string shaped = Caption("EQ60HzValueLabel");
+  Click("EQResetImage");
+  EXPECT_EQ(Caption("EQ60HzValueLabel"), shaped);
+  p().IniSet(profile, "EQ", "S3", s3);
+
+  FlattenBands();
+  Click("EQS2Image");
+  FlattenBands();
+  Click("EQS1Image");
+  if (Down("EQEQENImage")) Click("EQEQENImage");
 }
 
 // The effect buttons send their mode and keep effect processing on; the

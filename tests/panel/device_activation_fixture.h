@@ -20,6 +20,7 @@
 #include "panel/core/device_activation.h"
 #include "panel/core/device_sdk.h"
 #include "tests/devices/device_fixture.h"
+#include "tests/panel/sdk_on_machine.h"
 #include "ui/application.h"
 #include "ui/timer.h"
 
@@ -71,14 +72,7 @@ class DeviceActivationTest : public DeviceTest {
   static constexpr int kEncPin = 2;
 
   DeviceActivationTest() {
-    namespace fs = std::filesystem;
-    const fs::path folder = machine_.DriveC() / "KVN";
-    fs::create_directories(folder);
-    fs::copy_file(fs::path(KV_BIN_DIR) / "DLLKV_UsbAudio72xx_x32.dll", folder / "DLLKV_UsbAudio72xx_x32.dll");
-    fs::copy_file(fs::path(KV_SOURCE_DIR) / "package/AudioConfig.cfg", folder / "AudioConfig.cfg");
-    EXPECT_EQ(panel::LoadDeviceSdk(L"\\\\?\\unix\\" + base::Utf8ToWide(folder.string()) +
-                                   L"/DLLKV_UsbAudio72xx_x32.dll"),
-              0);
+    EXPECT_EQ(LoadSdkOnMachine(machine_), 0);
     device = std::make_unique<panel::DeviceActivation>(
         host, timer1, panel::DeviceSettings{L"C:\\KVN\\AudioConfig.cfg", 1, kEncPin});
   }
