@@ -30,6 +30,7 @@ void BM_RegisterWriteThroughOpenHidDevice(benchmark::State& state) {
     }
   }
   Plug(0x721F, "KV721F-0001");
+  const uint64_t roundTripsBefore = platform::daemon::RoundTrips();
   for (auto _ : state) {
     const HANDLE device = panel::OpenHidDevice(0x7A3C, 0x721F);
     if (!device || panel::WriteDeviceRegister(device, 0x0120, 0x40) != 0 ||
@@ -39,6 +40,9 @@ void BM_RegisterWriteThroughOpenHidDevice(benchmark::State& state) {
     }
     CloseHandle(device);
   }
+  state.counters["round_trips"] =
+      benchmark::Counter(static_cast<double>(platform::daemon::RoundTrips() - roundTripsBefore),
+                         benchmark::Counter::kAvgIterations);
   platform::daemon::Disconnect();
 }
 BENCHMARK(BM_RegisterWriteThroughOpenHidDevice)

@@ -37,7 +37,15 @@ class TComponent : public TObject {
   // Destroys and removes one owned component.
   void RemoveComponent(TComponent* component);
 
+  // Set while a form loader reads the component's properties, as the VCL's
+  // csLoading: what follows from several properties waits for Loaded(),
+  // which the loader calls once the whole form is read.
+  bool Loading() const { return loading_; }
+  void SetLoading() { loading_ = true; }
+  virtual void Loaded() { loading_ = false; }
+
  private:
+  bool loading_ = false;
   std::wstring name_;
   int tag_ = 0;
   TComponent* owner_;

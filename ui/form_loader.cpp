@@ -156,6 +156,11 @@ class Loader {
     for (const auto& [pointer, apply] : deferred_) apply();
   }
 
+  // Ends the loading of every component read, the form's read failing or not.
+  ~Loader() {
+    for (TComponent* component : loading_) component->Loaded();
+  }
+
  private:
   static const json& Member(const json& object, const char* key) {
     static const json missing;
@@ -208,6 +213,8 @@ class Loader {
     const auto factory = Factories().find(className);
     if (factory == Factories().end()) c_.Fail(pointer + "/class", "unknown component class " + className);
     TComponent* component = factory->second(&c_.form);
+    component->SetLoading();
+    loading_.push_back(component);
     if (object.contains("name")) {
       const std::wstring name = c_.Text(object["name"], pointer + "/name");
       if (c_.form.FindComponent(name)) {
@@ -286,6 +293,7 @@ class Loader {
 
   FormLoadContext& c_;
   std::vector<std::pair<std::string, std::function<void()>>> deferred_;
+  std::vector<TComponent*> loading_;
 };
 
 bool Loader::BindEvent(TComponent& component, const std::string& event, const std::wstring& name,

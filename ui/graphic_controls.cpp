@@ -93,8 +93,13 @@ void TLabel::SetLayout(TTextLayout layout) {
   Changed();
 }
 
+void TLabel::Loaded() {
+  TGraphicControl::Loaded();
+  AdjustSize();
+}
+
 void TLabel::AdjustSize() {
-  if (!autoSize_) return;
+  if (!autoSize_ || Loading()) return;
   const TPoint extent = MeasureText(font_, DisplayText(), wordWrap_ ? Width() : 0);
   SetBounds(Left(), Top(), wordWrap_ ? Width() : extent.X, extent.Y);
 }

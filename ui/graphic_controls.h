@@ -66,6 +66,9 @@ class TLabel : public TGraphicControl {
   void SetAlignment(TAlignment alignment);
   TTextLayout Layout() const { return layout_; }
   void SetLayout(TTextLayout layout);
+  // Fits the text now: measuring it for each property a form sets costs a
+  // window's start a noticeable time.
+  void Loaded() override;
 
  private:
   void AdjustSize();

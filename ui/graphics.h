@@ -88,6 +88,15 @@ class TPen : public TPersistent {
 
 enum class TPictureFormat { None, Bmp, Png, Jpeg, Icon };
 
+class PictureBytes;
+
+struct TPictureHeader {
+  TPictureFormat format = TPictureFormat::None;
+  int width = 0;
+  int height = 0;
+  int image = 0;  // of an icon file: the image shown (see ReadPictureHeader)
+};
+
 // The encoded picture and its size; renderers decode `Data()` and may cache
 // by `Serial()`, which changes with every new content.
 class TPicture : public TPersistent {
@@ -95,7 +104,10 @@ class TPicture : public TPersistent {
   // A Windows path of the machine ("C:\..."), or an absolute host path.
   // Raises EFOpenError when the file cannot be read and EInvalidGraphic when
   // it is not a BMP, PNG, JPEG or icon file; the picture is unchanged then.
-  // The path becomes the picture's source.
+  // The path becomes the picture's source. The load reads the file's header;
+  // the rest is read when `Data()` is first asked for (a skin loads every
+  // page's pictures, a window shows one page). Should the file then no
+  // longer hold that picture, `Data()` is empty and nothing is drawn.
   void LoadFromFile(const std::wstring& fileName);
   // The same from bytes already in memory (EInvalidGraphic on bad data),
   // with no source.
@@ -113,25 +125,18 @@ class TPicture : public TPersistent {
   int Height() const { return height_; }
   TPictureFormat Format() const { return format_; }
   int IconImage() const { return iconImage_; }  // which image of an icon file shows
-  const std::vector<uint8_t>& Data() const { return *data_; }
+  const std::vector<uint8_t>& Data() const;
   uint64_t Serial() const { return serial_; }
 
  private:
-  void Take(std::vector<uint8_t> bytes, std::wstring source);
-  std::shared_ptr<const std::vector<uint8_t>> data_ = std::make_shared<std::vector<uint8_t>>();
+  void Take(std::shared_ptr<const PictureBytes> data, const TPictureHeader& header, std::wstring source);
+  std::shared_ptr<const PictureBytes> data_;  // nullptr: no picture
   TPictureFormat format_ = TPictureFormat::None;
   int width_ = 0;
   int height_ = 0;
   int iconImage_ = 0;
   uint64_t serial_ = 0;
   std::wstring source_;
-};
-
-struct TPictureHeader {
-  TPictureFormat format = TPictureFormat::None;
-  int width = 0;
-  int height = 0;
-  int image = 0;  // of an icon file: the image shown (see ReadPictureHeader)
 };
 
 // Format and size from the first bytes of an encoded picture; format None

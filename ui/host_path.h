@@ -18,4 +18,12 @@ std::filesystem::path HostPathOf(const std::wstring& fileName);
 // character-by-character copy takes a noticeable part of a second over.
 std::optional<std::vector<uint8_t>> ReadHostFile(const std::filesystem::path& file);
 
+// The first `limit` bytes of a host file (all of a shorter one) and the
+// file's whole size; nullopt as ReadHostFile.
+struct HostFileStart {
+  std::vector<uint8_t> bytes;
+  uint64_t size = 0;
+};
+std::optional<HostFileStart> ReadHostFileStart(const std::filesystem::path& file, size_t limit);
+
 }  // namespace ui

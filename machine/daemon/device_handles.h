@@ -6,6 +6,7 @@
 #include <string>
 
 #include "machine/daemon/devices.h"
+#include "platform/daemon/protocol.h"
 
 namespace kvdaemon {
 
@@ -14,5 +15,10 @@ inline constexpr char kFilterHandle[] = "filter";
 
 // "kind\ninstance id\ngeneration" for a handle opened on `node` now.
 std::string DeviceHandleName(const char* kind, const DeviceNode& node);
+// The same for the start `generation` of the node `instanceId`, which may be over.
+std::string DeviceHandleName(const char* kind, const std::string& instanceId, uint64_t generation);
+
+// A HID interface's facts in a DeviceSet reply (protocol_devices.h); the node has a HID function.
+void WriteHidFacts(platform::daemon::Writer& list, const DeviceNode& node);
 
 }  // namespace kvdaemon

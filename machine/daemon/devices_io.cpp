@@ -31,6 +31,16 @@ void WriteHidCaps(platform::daemon::Writer& reply, const HidFunction& hid) {
   reply.U32(hid.usagePage).U32(hid.usage).U32(hid.inputLength).U32(hid.outputLength).U32(0);
 }
 
+}  // namespace
+
+void WriteHidFacts(platform::daemon::Writer& list, const DeviceNode& node) {
+  list.I64(static_cast<int64_t>(node.generation)).U32(node.hid->exclusive ? 1 : 0);
+  WriteHidAttributes(list, *node.hid);
+  WriteHidCaps(list, *node.hid);
+}
+
+namespace {
+
 OpenDevice Resolve(Call& call, uint32_t handle, const char* kind) {
   const auto object = Lookup(call, handle, ObjectKind::Device);
   if (!object) return {};
@@ -58,7 +68,11 @@ OpenDevice Resolve(Call& call, uint32_t handle, const char* kind) {
 }  // namespace
 
 std::string DeviceHandleName(const char* kind, const DeviceNode& node) {
-  return std::string(kind) + "\n" + node.instanceId + "\n" + std::to_string(node.generation);
+  return DeviceHandleName(kind, node.instanceId, node.generation);
+}
+
+std::string DeviceHandleName(const char* kind, const std::string& instanceId, uint64_t generation) {
+  return std::string(kind) + "\n" + instanceId + "\n" + std::to_string(generation);
 }
 
 void HandleDeviceOpen(Call& call) {
@@ -93,6 +107,26 @@ void HandleDeviceOpen(Call& call) {
     WriteHidAttributes(call.reply, *node->hid);
     WriteHidCaps(call.reply, *node->hid);
   }
+}
+
+void HandleHidOpenKnown(Call& call) {
+  const uint32_t handle = call.request.U32();
+  const std::string path = call.request.String();
+  const int64_t generation = call.request.I64();
+  const uint32_t access = call.request.U32();
+  if (call.Malformed()) return;
+  std::lock_guard lock(call.state.mutex);
+  PhysicalDevice* device = nullptr;
+  const DeviceNode* node = FindByInterfacePath(call.state, path, &device);
+  // Named after the start the client saw: if the node has stopped or gone
+  // since, the handle resolves to no device, as one opened just before.
+  auto object = std::make_shared<Object>(ObjectKind::Device);
+  object->name = DeviceHandleName(kHidHandle, node ? node->instanceId : std::string(),
+                                  static_cast<uint64_t>(generation));
+  object->access = access;
+  object->chipChannel.emplace();
+  if (handle < platform::daemon::kClientHidHandles || !call.state.AddHandleAt(call.client, handle, object))
+    call.status = ERROR_INVALID_HANDLE;
 }
 
 void HandleHidAttributes(Call& call) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "machine/daemon/device_handles.h"
 #include "machine/daemon/devices_registry.h"
 #include "machine/daemon/handlers.h"
 #include "platform/devices.h"
@@ -45,8 +46,13 @@ void HandleDeviceSet(Call& call) {
           .String(node.setupClass)
           .U32(node.devInst)
           .U32(static_cast<uint32_t>(shown.size()));
-      for (const DeviceInterface* interface : shown)
+      for (const DeviceInterface* interface : shown) {
         list.String(interface->classGuid).String(interface->path);
+        // What opening it would tell, so a client that finds it unchanged need not ask.
+        const bool hidFacts = node.started && node.hid;
+        list.U32(hidFacts ? 1 : 0);
+        if (hidFacts) WriteHidFacts(list, node);
+      }
       ++count;
     }
   }

@@ -47,6 +47,10 @@ uint32_t State::AddHandle(uint64_t client, std::shared_ptr<Object> object) {
   return number;
 }
 
+bool State::AddHandleAt(uint64_t client, uint32_t number, std::shared_ptr<Object> object) {
+  return handles[client].emplace(number, std::move(object)).second;
+}
+
 std::shared_ptr<Object> State::Find(uint64_t client, uint32_t handle) {
   const auto table = handles.find(client);
   if (table == handles.end()) return nullptr;

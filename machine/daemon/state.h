@@ -191,6 +191,8 @@ struct State {
   // it is recorded in run/ until then.
   std::shared_ptr<Object> AdoptProcess(pid_t pid);
   uint32_t AddHandle(uint64_t client, std::shared_ptr<Object> object);
+  // Adds it under the number the client chose; false when that is taken.
+  bool AddHandleAt(uint64_t client, uint32_t number, std::shared_ptr<Object> object);
   std::shared_ptr<Object> Find(uint64_t client, uint32_t handle);
   std::shared_ptr<Object> FindNamed(const std::string& name);
   // Counts a connection of `client`; the one closing ends the process when

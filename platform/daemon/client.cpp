@@ -54,6 +54,7 @@ std::atomic<uint64_t> generation{1};
 // process: it does not start or join another one.
 std::atomic<uint64_t> daemonBoot{0};
 std::atomic<bool> machineLost{false};
+std::atomic<uint64_t> roundTrips{0};
 constexpr char kMachineLost[] =
     "kvmachined, the kernel of the machine this process ran on, has ended: the machine crashed";
 // The exit code of a program of the machine that ends with its crashed machine.
@@ -248,6 +249,7 @@ bool EnsureConnected() {
 
 Reply Call(Request kind, const Writer& payload, const int* fds, int fdCount) {
   if (!EnsureConnected()) return {ERROR_NOT_SUPPORTED, {}};
+  roundTrips.fetch_add(1, std::memory_order_relaxed);
   Writer head;
   head.U16(static_cast<uint16_t>(kind));
   std::string answer;
@@ -291,6 +293,8 @@ bool CallOneWay(Request kind, const Writer& payload) {
   head.U16(static_cast<uint16_t>(static_cast<uint16_t>(kind) | kOneWayRequest));
   return SendFrame(current.fd, head.Data() + payload.Data());
 }
+
+uint64_t RoundTrips() { return roundTrips.load(std::memory_order_relaxed); }
 
 std::string LastDaemonError() { return lastError; }
 

@@ -17,6 +17,7 @@
 // machine crashed, and starts no daemon until Disconnect().
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/daemon/protocol.h"
@@ -41,6 +42,10 @@ Reply Ask(Request kind, const Writer& payload, const int* fds = nullptr, int fdC
 // Sends a one-way request (kOneWayRequest): no reply is read. False when the
 // daemon cannot be reached.
 bool CallOneWay(Request kind, const Writer& payload);
+
+// How many requests this process has sent and waited for an answer to, on
+// all its threads (benchmarks count a call's round trips with it).
+uint64_t RoundTrips();
 
 // Why this thread's last connection attempt failed; empty when connected.
 std::string LastDaemonError();

@@ -31,24 +31,8 @@ constexpr GUID kHidGuid = {0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 
 // A request naming only the handle.
 platform::daemon::Reply AskAbout(Request kind, HANDLE device) {
   Writer request;
-  request.U32(platform::daemon::FromHandle(device));
+  request.U32(platform::daemon::DaemonHandle(device));
   return Ask(kind, request);
-}
-
-void ReadAttributes(Reader& reader, HIDD_ATTRIBUTES* attributes) {
-  attributes->Size = sizeof(HIDD_ATTRIBUTES);
-  attributes->VendorID = static_cast<USHORT>(reader.U32());
-  attributes->ProductID = static_cast<USHORT>(reader.U32());
-  attributes->VersionNumber = static_cast<USHORT>(reader.U32());
-}
-
-void ReadCaps(Reader& reader, HIDP_CAPS* caps) {
-  caps->UsagePage = static_cast<USAGE>(reader.U32());
-  caps->Usage = static_cast<USAGE>(reader.U32());
-  caps->InputReportByteLength = static_cast<USHORT>(reader.U32());
-  caps->OutputReportByteLength = static_cast<USHORT>(reader.U32());
-  caps->FeatureReportByteLength = static_cast<USHORT>(reader.U32());
-  caps->NumberLinkCollectionNodes = 1;
 }
 
 bool IsDeviceName(std::wstring_view name) {
@@ -67,6 +51,16 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTR
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
+  // An interface a device set showed, whose device has not stopped since, is there to open.
+  if (const auto known = platform::daemon::KnownHidInterface(fileName)) {
+    if (known->exclusive && (desiredAccess & (GENERIC_READ | GENERIC_WRITE))) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return INVALID_HANDLE_VALUE;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return platform::daemon::ToHandle(
+        platform::daemon::AddUnopenedHidHandle(fileName, *known, desiredAccess));
+  }
   Writer request;
   request.String(base::WideToUtf8(fileName)).U32(desiredAccess);
   const auto reply = Ask(Request::DeviceOpen, request);
@@ -75,8 +69,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTR
   const uint32_t handle = reader.U32();
   if (reader.U32() == 1) {
     platform::daemon::HidHandleFacts facts;
-    ReadAttributes(reader, &facts.attributes);
-    ReadCaps(reader, &facts.caps);
+    platform::daemon::ReadHidAttributes(reader, &facts.attributes);
+    platform::daemon::ReadHidCaps(reader, &facts.caps);
     if (reader.Ok()) platform::daemon::RememberHidHandle(handle, facts);
   }
   return platform::daemon::ToHandle(handle);
@@ -89,7 +83,7 @@ BOOL DeviceIoControl(HANDLE device, DWORD controlCode, LPVOID inBuffer, DWORD in
     return FALSE;
   }
   Writer request;
-  request.U32(platform::daemon::FromHandle(device))
+  request.U32(platform::daemon::DaemonHandle(device))
       .U32(controlCode)
       .Bytes(std::string_view(static_cast<const char*>(inBuffer), inSize))
       .U32(outSize);
@@ -120,7 +114,7 @@ BOOLEAN HidD_GetAttributes(HANDLE device, PHIDD_ATTRIBUTES attributes) {
   const auto reply = AskAbout(Request::HidAttributes, device);
   if (reply.status != ERROR_SUCCESS) return FALSE;
   Reader reader(reply.payload);
-  ReadAttributes(reader, attributes);
+  platform::daemon::ReadHidAttributes(reader, attributes);
   return TRUE;
 }
 
@@ -136,7 +130,7 @@ BOOLEAN HidD_GetPreparsedData(HANDLE device, PHIDP_PREPARSED_DATA* preparsedData
     const auto reply = AskAbout(Request::HidCaps, device);
     if (reply.status != ERROR_SUCCESS) return FALSE;
     Reader reader(reply.payload);
-    ReadCaps(reader, &caps);
+    platform::daemon::ReadHidCaps(reader, &caps);
   }
   auto* data = new (std::nothrow) HIDP_PREPARSED_DATA{kPreparsedMagic, caps};
   if (!data) {
@@ -170,7 +164,7 @@ BOOLEAN HidD_SetOutputReport(HANDLE device, PVOID report, ULONG reportLength) {
     return FALSE;
   }
   Writer request;
-  request.U32(platform::daemon::FromHandle(device))
+  request.U32(platform::daemon::DaemonHandle(device))
       .Bytes(std::string_view(static_cast<const char*>(report), reportLength));
   return Ask(Request::HidSetOutputReport, request).status == ERROR_SUCCESS;
 }
@@ -181,7 +175,7 @@ BOOLEAN HidD_GetInputReport(HANDLE device, PVOID report, ULONG reportLength) {
     return FALSE;
   }
   Writer request;
-  request.U32(platform::daemon::FromHandle(device)).U32(reportLength);
+  request.U32(platform::daemon::DaemonHandle(device)).U32(reportLength);
   const auto reply = Ask(Request::HidGetInputReport, request);
   if (reply.status != ERROR_SUCCESS) return FALSE;
   const std::string bytes = Reader(reply.payload).Bytes();

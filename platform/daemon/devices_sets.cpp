@@ -9,6 +9,7 @@
 
 #include "base/text.h"
 #include "platform/daemon/client.h"
+#include "platform/daemon/hid_handle_facts.h"
 #include "platform/last_error.h"
 
 using platform::daemon::Reader;
@@ -84,6 +85,8 @@ HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, PCWSTR enumerator, HWND, DW
   }
   Writer request;
   request.U32(flags).String(classGuid ? base::WideToUtf8(platform::GuidText(*classGuid)) : "");
+  // Read before asking: a device that stops while the daemon answers makes the facts stale at once.
+  const auto learned = platform::daemon::CurrentDeviceStops();
   const auto reply = platform::daemon::Call(Request::DeviceSet, request);
   if (reply.status != ERROR_SUCCESS) {
     SetLastError(reply.status);
@@ -104,6 +107,10 @@ HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, PCWSTR enumerator, HWND, DW
       SetInterface interface {};
       platform::ParseGuid(base::Utf8ToWide(entries.String()).c_str(), &interface.classGuid);
       interface.path = base::Utf8ToWide(entries.String());
+      if (entries.U32() == 1) {
+        const auto facts = platform::daemon::ReadHidInterfaceFacts(entries);
+        if (entries.Ok()) platform::daemon::RememberHidInterface(interface.path, facts, learned);
+      }
       device.interfaces.push_back(std::move(interface));
     }
     if (UnderEnumerator(device.instanceId, enumerator)) set->devices.push_back(std::move(device));

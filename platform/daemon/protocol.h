@@ -28,6 +28,10 @@ constexpr uint32_t kProtocolVersion = 14;
 // none. Only CloseHandle may carry it (a handle the client knows is open).
 constexpr uint16_t kOneWayRequest = 0x8000;
 
+// Handle numbers from here up are chosen by the client (HidOpenKnown); the
+// daemon's own numbers, the lowest free of a process, stay far below.
+constexpr uint32_t kClientHidHandles = 0x10000000;
+
 // Frames above this size are corrupt; the daemon closes that client.
 constexpr uint32_t kMaxFrameSize = 1u << 20;
 

@@ -6,7 +6,10 @@
 // X(name): request kinds in wire order. Payloads (requests → replies):
 //   DeviceSet          u32 DIGCF flags, string class GUID ("" none) → u32 count, bytes: (string instance id,
 //                      string setup class GUID, u32 devinst, u32 interface count + (string interface
-//                      class GUID, string path)) of each device, in the system's order
+//                      class GUID, string path, u32 1 and the interface's HID facts for a started HID
+//                      function (else u32 0))) of each device, in the system's order. HID facts: i64
+//                      generation of the node's start, u32 exclusive, then the HidAttributes and
+//                      HidCaps replies
 //   DeviceGetProperty  string instance id, u32 SPDRP code → u32 type, bytes data (strings as UTF-8 of
 //                      every stored character, NULs included); ERROR_INVALID_DATA when not set
 //   DeviceSetProperty  string instance id, u32 SPDRP code, u32 present (0 deletes), u32 type, bytes data
@@ -14,6 +17,10 @@
 //                      → u32 1 when a reboot is needed
 //   DeviceOpen         string path ("\\?\…" interface or "\\.\…" device object), u32 access → u32 handle,
 //                      u32 1 and the HidAttributes and HidCaps replies for a HID interface (else u32 0)
+//   HidOpenKnown       u32 handle (the client's choice, >= kClientHidHandles), string path, i64 generation,
+//                      u32 access → (nothing): opens the interface the client saw in a DeviceSet reply
+//                      whose facts still held; a node gone or started anew since then gives a handle
+//                      on which every request fails with ERROR_DEVICE_NOT_CONNECTED
 //   HidAttributes      u32 handle → u32 vendor id, u32 product id, u32 version
 //   HidCaps            u32 handle → u32 usage page, u32 usage, u32 input, u32 output, u32 feature length
 //   HidSetOutputReport u32 handle, bytes report
@@ -38,6 +45,7 @@
   X(DeviceSetProperty)               \
   X(DevicePropertyChange)            \
   X(DeviceOpen)                      \
+  X(HidOpenKnown)                    \
   X(HidAttributes)                   \
   X(HidCaps)                         \
   X(HidSetOutputReport)              \

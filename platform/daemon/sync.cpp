@@ -17,7 +17,7 @@ namespace {
 // A request that names one handle and answers with a status only.
 BOOL HandleRequest(Request kind, HANDLE handle) {
   Writer request;
-  request.U32(platform::daemon::FromHandle(handle));
+  request.U32(platform::daemon::DaemonHandle(handle));
   const auto reply = platform::daemon::Call(kind, request);
   SetLastError(reply.status);
   return reply.status == ERROR_SUCCESS;
@@ -51,7 +51,7 @@ double MachineTimeScale() {
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   Writer request;
-  request.U32(platform::daemon::FromHandle(handle)).U32(milliseconds);
+  request.U32(platform::daemon::DaemonHandle(handle)).U32(milliseconds);
   const auto reply = platform::daemon::Call(Request::Wait, request);
   if (reply.status != ERROR_SUCCESS) {
     SetLastError(reply.status);
@@ -66,12 +66,21 @@ BOOL CloseHandle(HANDLE handle) {
   const auto value = reinterpret_cast<intptr_t>(handle);
   if (value < 0 && value >= -6) return TRUE;
   // An open HID handle cannot fail to close: the panel closes one per HID
-  // interface for each register write, so those closes need no answer.
-  if (const uint32_t number = platform::daemon::FromHandle(handle);
-      number && platform::daemon::ForgetHidHandle(number)) {
-    Writer request;
-    request.U32(number);
-    if (platform::daemon::CallOneWay(Request::CloseHandle, request)) return TRUE;
+  // interface for each register write, so those closes need no answer, and
+  // one the daemon never held needs no word at all.
+  if (const uint32_t number = platform::daemon::FromHandle(handle)) {
+    switch (platform::daemon::ForgetHidHandle(number)) {
+      case platform::daemon::HidClose::Unopened:
+        return TRUE;
+      case platform::daemon::HidClose::CannotFail: {
+        Writer request;
+        request.U32(number);
+        if (platform::daemon::CallOneWay(Request::CloseHandle, request)) return TRUE;
+        break;
+      }
+      case platform::daemon::HidClose::NotHid:
+        break;
+    }
   }
   return HandleRequest(Request::CloseHandle, handle);
 }

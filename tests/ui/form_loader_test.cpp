@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "ui/backend.h"
 #include "ui/graphic_controls.h"
 #include "ui/menus.h"
 #include "ui/std_controls.h"
@@ -124,6 +125,29 @@ TEST_F(LoaderTest, BuildsTheFormInComponentOrderWithPropertiesAndHandlers) {
   EXPECT_EQ(mode->Caption(), L"Plugin");
   EXPECT_EQ(mode->Items(0)->Caption(), L"A&&B");
   EXPECT_TRUE(mode->Items(0)->RadioItem());
+}
+
+// An auto-sized label fits its text once the form is read, whatever order
+// the file gives its properties in (a Width before or after the caption and
+// font yields to the text, as in the VCL), and keeps fitting it afterwards.
+TEST_F(LoaderTest, AutoSizedLabelsFitTheirTextOnceLoaded) {
+  Load(R"({"class": "TWizardForm", "components": [
+    {"class": "TLabel", "name": "Before", "properties": {"Width": 3, "Caption": "www", "Font": {"Height": -20}}},
+    {"class": "TLabel", "name": "After", "properties": {"Caption": "www", "Font": {"Height": -20}, "Width": 3}},
+    {"class": "TLabel", "name": "Fixed", "properties": {"AutoSize": false, "Caption": "www", "Width": 3}}]})");
+  TFont font;
+  font.SetHeight(-20);
+  const TPoint extent = MeasureText(font, L"www", 0);
+  for (const wchar_t* name : {L"Before", L"After"}) {
+    auto* label = dynamic_cast<TLabel*>(form->FindComponent(name));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Width(), extent.X) << base::WideToUtf8(name);
+    EXPECT_EQ(label->Height(), extent.Y) << base::WideToUtf8(name);
+  }
+  EXPECT_EQ(dynamic_cast<TLabel*>(form->FindComponent(L"Fixed"))->Width(), 3);
+  auto* label = dynamic_cast<TLabel*>(form->FindComponent(L"After"));
+  label->SetCaption(L"wwwwww");
+  EXPECT_EQ(label->Width(), MeasureText(font, L"wwwwww", 0).X);
 }
 
 TEST_F(LoaderTest, FaultsNameTheFileAndLine) {

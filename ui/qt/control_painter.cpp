@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "ui/graphic_controls.h"
 #include "ui/qt/qt_convert.h"
@@ -154,11 +156,9 @@ void PaintBevel(QPainter& p, const TBevel& bevel, const QRect& r) {
 
 }  // namespace
 
-const QImage& PictureCache::Get(const TPicture& picture, bool transparent) {
-  // Bit 63 keeps the keyed-out variant apart from the plain one.
-  const uint64_t key = picture.Serial() | (transparent ? (1ull << 63) : 0);
-  auto it = images_.find(key);
-  if (it != images_.end()) return it->second;
+namespace {
+
+QImage Decode(const TPicture& picture, bool transparent) {
   const std::vector<uint8_t>& data = picture.Data();
   QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()),
                                              static_cast<qsizetype>(data.size()));
@@ -166,7 +166,7 @@ const QImage& PictureCache::Get(const TPicture& picture, bool transparent) {
   QImageReader reader(&buffer);
   if (picture.Format() == TPictureFormat::Icon) reader.jumpToImage(picture.IconImage());
   QImage image = reader.read();
-  image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  image.convertTo(QImage::Format_ARGB32_Premultiplied);  // in place where the pixels allow
   if (transparent && picture.Format() == TPictureFormat::Bmp && !image.isNull()) {
     const QRgb key = image.pixel(0, image.height() - 1);
     const int width = image.width();  // a call per pixel costs the panel's start a skin's worth of them
@@ -177,12 +177,61 @@ const QImage& PictureCache::Get(const TPicture& picture, bool transparent) {
       }
     }
   }
+  return image;
+}
+
+}  // namespace
+
+uint64_t PictureCache::Key(const TPicture& picture, bool transparent) {
+  // Bit 63 keeps the keyed-out variant apart from the plain one.
+  return picture.Serial() | (transparent ? (1ull << 63) : 0);
+}
+
+const QImage& PictureCache::Keep(uint64_t key, QImage image) {
   if (images_.size() > 512) images_.clear();  // skins switch often; old ones go
-  return images_.emplace(key, std::move(image)).first->second;
+  return images_.insert_or_assign(key, std::move(image)).first->second;
+}
+
+const QImage& PictureCache::Get(const TPicture& picture, bool transparent) {
+  const uint64_t key = Key(picture, transparent);
+  const auto it = images_.find(key);
+  if (it != images_.end()) return it->second;
+  return Keep(key, Decode(picture, transparent));
+}
+
+void PictureCache::Prepare(const std::vector<Wanted>& wanted) {
+  std::vector<Wanted> missing;
+  std::vector<uint64_t> keys;
+  for (const Wanted& w : wanted) {
+    const uint64_t key = Key(*w.picture, w.transparent);
+    if (images_.count(key) || std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    missing.push_back(w);
+    keys.push_back(key);
+  }
+  if (missing.size() < 2) return;
+  std::vector<QImage> decoded(missing.size());
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i = next++; i < missing.size(); i = next++)
+      decoded[i] = Decode(*missing[i].picture, missing[i].transparent);
+  };
+  std::thread helper(work);
+  work();
+  helper.join();
+  for (size_t i = 0; i < missing.size(); ++i) Keep(keys[i], std::move(decoded[i]));
 }
 
 void PaintGraphicChildren(QPainter& painter, const TWinControl& container, const QRect& dirty,
                           PictureCache& cache) {
+  std::vector<PictureCache::Wanted> pictures;
+  for (int i = 0; i < container.ControlCount(); ++i) {
+    const auto* image = dynamic_cast<const TImage*>(container.Controls(i));
+    if (!image || !image->Visible() || image->Picture()->Empty()) continue;
+    const QRect rect(image->Left(), image->Top(), image->Width(), image->Height());
+    if (rect.intersects(dirty) && !rect.isEmpty())
+      pictures.push_back({image->Picture(), image->Transparent()});
+  }
+  cache.Prepare(pictures);
   for (int i = 0; i < container.ControlCount(); ++i) {
     const TControl* control = container.Controls(i);
     if (control->IsWindowed() || !control->Visible()) continue;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "ui/controls.h"
 #include "ui/graphics.h"
@@ -16,9 +17,20 @@ namespace ui::qt {
 // colour keyed out.
 class PictureCache {
  public:
+  struct Wanted {
+    const TPicture* picture;
+    bool transparent;
+  };
+
   const QImage& Get(const TPicture& picture, bool transparent);
+  // Decodes those of `wanted` not yet decoded, two at a time: a window's
+  // first paint decodes a whole page of pictures.
+  void Prepare(const std::vector<Wanted>& wanted);
 
  private:
+  static uint64_t Key(const TPicture& picture, bool transparent);
+  const QImage& Keep(uint64_t key, QImage image);
+
   std::unordered_map<uint64_t, QImage> images_;
 };
 

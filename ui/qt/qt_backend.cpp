@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QScreen>
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "platform/environment.h"
 #include "ui/menus.h"
@@ -106,15 +108,24 @@ void FillMenu(QMenu& menu, TMenuItem& items) {
 }  // namespace
 
 struct QtBackend::State {
+  ~State() {
+    if (fontWarmUp.joinable()) fontWarmUp.join();
+  }
+
   QApplication* qapp;
   PictureCache cache;
   QTimer wakeTimer;
   std::unique_ptr<QSocketNotifier> watch;
   std::unique_ptr<QtDialogs> dialogs;
+  // Fills the font database (fontconfig reads its configuration and caches,
+  // a few milliseconds) while the program builds its forms; the first text
+  // measured then need not wait for all of it.
+  std::thread fontWarmUp;
 };
 
 QtBackend::QtBackend(TApplication& app, bool realDialogs) : app_(app), state_(std::make_unique<State>()) {
   state_->qapp = EnsureQApplication();
+  state_->fontWarmUp = std::thread([] { QFontDatabase::families(); });
   state_->wakeTimer.setSingleShot(true);
   QApplication::setQuitOnLastWindowClosed(false);
   app_.SetBackend(this);
