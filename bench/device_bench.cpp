@@ -1,35 +1,20 @@
 // One chip register write as the panel makes it: open the HID device by its
-// IDs, write, clear, close — on a machine with 16 HID interfaces, the
-// headset's last in the system's order.
+// IDs, write, clear, close — with 16 HID interfaces present, the headset's
+// last in the system's order.
 #include <benchmark/benchmark.h>
 
-#include <string>
-
+#include "bench/headset_machine.h"
 #include "panel/core/direct_device.h"
 #include "platform/daemon/client.h"
 #include "platform/sync.h"
-#include "tests/support/test_machine.h"
 
 namespace {
 
-bool Plug(uint32_t productId, const std::string& serial) {
-  platform::daemon::Writer request;
-  request.U32(0x7A3C).U32(productId).String(serial).U32(65);
-  return platform::daemon::Call(platform::daemon::Request::MachinePlug, request).status == 0;
-}
-
 void BM_RegisterWriteThroughOpenHidDevice(benchmark::State& state) {
-  auto spec = *platform::OsPreset("win10-x64");
-  spec.pluggedAtBoot.clear();
-  test::TestMachine machine(spec);
-  // Keyboard, mouse and another vendor's device come with the machine: 3 + 12 + 1 interfaces.
-  for (uint32_t i = 0; i < 12; ++i) {
-    if (!Plug(0x7200 + i, "OTHER" + std::to_string(i))) {
-      state.SkipWithError(("plug failed: " + platform::daemon::LastDaemonError()).c_str());
-      return;
-    }
+  if (const std::string& error = bench::HeadsetMachineError(); !error.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
   }
-  Plug(0x721F, "KV721F-0001");
   const uint64_t roundTripsBefore = platform::daemon::RoundTrips();
   for (auto _ : state) {
     const HANDLE device = panel::OpenHidDevice(0x7A3C, 0x721F);
@@ -40,10 +25,7 @@ void BM_RegisterWriteThroughOpenHidDevice(benchmark::State& state) {
     }
     CloseHandle(device);
   }
-  state.counters["round_trips"] =
-      benchmark::Counter(static_cast<double>(platform::daemon::RoundTrips() - roundTripsBefore),
-                         benchmark::Counter::kAvgIterations);
-  platform::daemon::Disconnect();
+  state.counters["round_trips"] = bench::RoundTripsSince(roundTripsBefore);
 }
 BENCHMARK(BM_RegisterWriteThroughOpenHidDevice)
     ->Unit(benchmark::kMicrosecond)

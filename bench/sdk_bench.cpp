@@ -3,32 +3,16 @@
 // and back.
 #include <benchmark/benchmark.h>
 
-#include <memory>
+#include <string>
 
+#include "bench/headset_machine.h"
 #include "panel/core/device_sdk.h"
-#include "platform/daemon/client.h"
-#include "tests/support/test_machine.h"
 
 namespace {
 
-// One machine for every repetition: the library keeps the machine it first
-// met, as a program does.
-bool SetUpHeadset() {
-  auto spec = *platform::OsPreset("win10-x64");
-  spec.pluggedAtBoot.clear();
-  static const auto machine = std::make_unique<test::TestMachine>(spec);
-  platform::daemon::Writer plug;
-  plug.U32(0x7A3C).U32(0x721F).String("KV721F-0001").U32(65);
-  // The library lies beside this program, where the search looks first.
-  return platform::daemon::Call(platform::daemon::Request::MachinePlug, plug).status == 0 &&
-         panel::LoadDeviceSdk(L"DLLKV_UsbAudio72xx_x32.dll") == 0 &&
-         panel::DeviceSdk().fnDLLKV_SetActive_Device(0x7A3C, 0x721F) == 0;
-}
-
 void BM_SetVirtual7ch1RoundTrip(benchmark::State& state) {
-  static const bool ready = SetUpHeadset();
-  if (!ready) {
-    state.SkipWithError("no SDK library or headset");
+  if (const std::string& error = bench::HeadsetMachineError(); !error.empty()) {
+    state.SkipWithError(error.c_str());
     return;
   }
   const panel::DeviceSdkTable& sdk = panel::DeviceSdk();

@@ -4,33 +4,8 @@
 
 #include "panel/core/device_sdk.h"
 #include "tests/panel/sdk_on_machine.h"
-#include "ui/graphic_controls.h"
 
 namespace test {
-namespace {
-
-template <class Control>
-Control* AddControl(ui::TForm& form, int tag, int top, int height) {
-  auto* control = new Control(&form);
-  control->SetParent(&form);
-  control->SetTag(tag);
-  control->SetBounds(0, top, 40, height);
-  return control;
-}
-
-}  // namespace
-
-PageWindow::PageWindow(ui::TApplication& app) : form_(new ui::TForm(&app)) {
-  skin_.numbers.eqSlider = {130, 120};
-  for (int band = 0; band < panel::kEqBands; ++band) {
-    AddControl<ui::TImage>(*form_, panel::kEqFirstBarDownTag + band, 130, 140);
-    AddControl<ui::TImage>(*form_, panel::kEqFirstSliderTag + band, 190, 20);
-    AddControl<ui::TLabel>(*form_, panel::kEqFirstSliderTag + band, 110, 16);
-  }
-}
-
-ui::TImage* PageWindow::FindImageByTag(int tag) const { return ui::FindLastByTag<ui::TImage>(*form_, tag); }
-ui::TLabel* PageWindow::FindLabelByTag(int tag) const { return ui::FindLastByTag<ui::TLabel>(*form_, tag); }
 
 SoundPageTest::SoundPageTest() {
   EXPECT_EQ(LoadSdkOnMachine(machine_), 0);
