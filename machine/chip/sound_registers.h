@@ -1,28 +1,25 @@
-// Where the chip keeps its equalizer and 3D settings. The equalizer's five
-// bands hold 12-bit codes (0x400 flat): band k's low byte at 0x120 + 2k, its
-// top four bits in the low nibble of 0x121 + 2k; the last register's high
-// nibble carries the equalizer's four flag bits. Register 0x100 holds the two
-// switches the SDK library's on/off commands set.
+// The chip's equalizer and 3D registers (devicewire/sound_registers.h), by
+// the names the chip model uses.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "devicewire/sound_registers.h"
+
 namespace kvchip {
 
-inline constexpr uint16_t kSoundSwitchRegister = 0x0100;
-inline constexpr uint8_t kEqualizerOnBit = 0x04;
-inline constexpr uint8_t k3dOnBit = 0x80;
-
-inline constexpr int kEqualizerBands = 5;
-inline constexpr uint16_t kEqualizerBandRegister = 0x0120;
-inline constexpr uint16_t kFlatBandCode = 0x400;
-
-inline constexpr uint16_t k3dModeRegister = 0x018A;
-inline constexpr uint8_t k3dFbmBit = 0x01;
-inline constexpr uint8_t k3dActiveBit = 0x40;         // 3D on, as the panel's activation writes it
-inline constexpr uint16_t k3dLeftRegister = 0x018B;   // alpha << 4 | beta
-inline constexpr uint16_t k3dRightRegister = 0x018C;  // alpha << 4 | beta
+using devicewire::k3dActiveBit;
+using devicewire::k3dFbmBit;
+using devicewire::k3dLeftRegister;
+using devicewire::k3dModeRegister;
+using devicewire::k3dOnBit;
+using devicewire::k3dRightRegister;
+using devicewire::kEqualizerBandRegister;
+using devicewire::kEqualizerBands;
+using devicewire::kEqualizerOnBit;
+using devicewire::kFlatBandCode;
+using devicewire::kSoundSwitchRegister;
 
 using BandCodes = std::array<uint16_t, kEqualizerBands>;
 

@@ -19,6 +19,9 @@ DeviceSdkTable& DeviceSdk();
 
 constexpr int kDeviceSdkExportCount = 249;
 
+// The device index the library's "_ById" calls take: the active device.
+inline constexpr int kSdkDeviceIndex = 0;
+
 // Releases a library loaded before, loads `fileName` with the system's
 // library search order and binds every export. 0 all bound; 1 the library
 // could not be loaded (after ShowLastErrorBox); 1 + position (from 1) of the

@@ -7,6 +7,7 @@
 #include "common/app_messages.h"
 #include "common/config_reads.h"
 #include "common/trace.h"
+#include "devicewire/sound_registers.h"
 #include "panel/core/device_audio_command.h"
 #include "panel/core/device_notifications.h"
 #include "panel/core/device_sdk.h"
@@ -27,8 +28,6 @@ constexpr wchar_t kConfigFile[] = L"AudioConfig.cfg";
 constexpr wchar_t kDeviceLibrary[] = L"DLLKV_UsbAudio72xx_x32.dll";
 constexpr size_t kInstallFolderNameChars = 127;
 constexpr WPARAM kSysCommandMinimize = 0xF020;
-// Bit 2 switches the equalizer on, bit 7 the 3D sound.
-constexpr WORD kSoundSwitchRegister = 0x0100;
 
 std::wstring FolderOf(const std::wstring& path) {
   const size_t slash = path.find_last_of(L"\\/");
@@ -199,7 +198,7 @@ void TAudioMainForm::FormDestroy(ui::TObject*) {
   features_.ResetSoundOnDevice();
   const HANDLE device = OpenHidDevice(device_->ActiveVendorId(), device_->ActiveProductId());
   if (device) {
-    WriteDeviceRegister(device, kSoundSwitchRegister, 0);
+    WriteDeviceRegister(device, devicewire::kSoundSwitchRegister, 0);
     SetFilterEffectMode(0);
     SetFilterEffectEnable(1);
     features_.SwitchVirtual71Off();

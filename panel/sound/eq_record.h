@@ -8,12 +8,13 @@
 #include <cstdint>
 
 #include "devicewire/config_block.h"
+#include "devicewire/sound_registers.h"
 
 namespace panel {
 
-inline constexpr int kEqBands = 5;
+inline constexpr int kEqBands = devicewire::kEqualizerBands;
 // 0 dB. Sliders give 0x200 (bottom) to 0x9FF (top).
-inline constexpr uint16_t kFlatBandCode = 0x400;
+inline constexpr uint16_t kFlatBandCode = devicewire::kFlatBandCode;
 
 struct EqRecord {
   std::array<uint16_t, kEqBands> band{kFlatBandCode, kFlatBandCode, kFlatBandCode, kFlatBandCode, kFlatBandCode};
@@ -45,7 +46,7 @@ void PackEqBlock(size_t offset, const EqRecord& record, ConfigImage& image);
 EqRecord UnpackEqBlock(size_t offset, const ConfigImage& image);
 
 // The ten equalizer registers 0x120 to 0x129 in ascending order.
-inline constexpr uint16_t kEqFirstRegister = 0x120;
+inline constexpr uint16_t kEqFirstRegister = devicewire::kEqualizerBandRegister;
 std::array<uint8_t, 2 * kEqBands> EqRegisterValues(const EqRecord& record);
 
 // A band slider's travel: its top row and its length in pixels.

@@ -94,16 +94,11 @@ void Equalizer::ShowOff() {
 }
 
 void Equalizer::PressSlider(int band, int cursorY) {
-  if (ui::TImage* slider = Slider(band)) {
-    dragBand_ = band;
-    dragStartTop_ = slider->Top();
-    dragStartCursorY_ = cursorY;
-  }
+  if (const ui::TImage* slider = Slider(band)) grab_.Take(kEqFirstSliderTag + band, *slider, cursorY);
 }
 
 void Equalizer::DragTo(int cursorY) {
-  if (dragBand_ < 0) return;
-  SliderMoved(dragBand_, ClampToTravel(dragStartTop_ + cursorY - dragStartCursorY_));
+  if (grab_.Held()) SliderMoved(grab_.Tag() - kEqFirstSliderTag, ClampToTravel(grab_.TopFor(cursorY)));
 }
 
 void Equalizer::JumpTo(int band, int cursorY) {

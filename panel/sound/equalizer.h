@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "panel/sound/eq_record.h"
+#include "panel/sound/slider_grab.h"
 #include "panel/sound/sound_window.h"
 #include "platform/win_types.h"
 
@@ -40,8 +41,7 @@ class Equalizer {
   void PressSlider(int band, int cursorY);
   void DragTo(int cursorY);
   void JumpTo(int band, int cursorY);
-  void EndDrag() { dragBand_ = -1; }
-  bool Dragging() const { return dragBand_ >= 0; }
+  void EndDrag() { grab_.Release(); }
 
   // On/off through the SDK (only with a device): off while the record is
   // flat, else `on`, verified and tried once more.
@@ -104,9 +104,7 @@ class Equalizer {
   bool fromEeprom_ = false;
   bool eeprom3D_ = false;
   bool savingProfile_ = false;
-  int dragBand_ = -1;
-  int dragStartTop_ = 0;
-  int dragStartCursorY_ = 0;
+  SliderGrab grab_;
 };
 
 }  // namespace panel

@@ -1,19 +1,15 @@
 // The equalizer on the chip: band registers over HID, on/off through the SDK.
+#include "devicewire/sound_registers.h"
 #include "panel/core/device_sdk.h"
 #include "panel/sound/equalizer.h"
 #include "panel/sound/hid_session.h"
 
 namespace panel {
-namespace {
 
-constexpr int kSdkDevice = 0;
-// Bit 2 switches the chip's equalizer on.
-constexpr WORD kSoundSwitchRegister = 0x0100;
-constexpr BYTE kEqSwitchBit = 0x04;
-constexpr WORD kLastBandRegister = 0x0129;
-constexpr BYTE kLastBandFlags = 0xF0;
-
-}  // namespace
+using devicewire::kEqualizerFlagBits;
+using devicewire::kEqualizerOnBit;
+using devicewire::kLastBandRegister;
+using devicewire::kSoundSwitchRegister;
 
 int WriteEqRegisters(HANDLE device, const EqRecord& record) {
   const auto values = EqRegisterValues(record);
@@ -27,15 +23,15 @@ int WriteEqRegisters(HANDLE device, const EqRecord& record) {
 void Equalizer::SetEQOnOff(bool on) {
   if (!window_.DeviceActive()) return;
   const DeviceSdkTable& sdk = DeviceSdk();
-  sdk.fnDLLKV_ConfigEQ_ById(kSdkDevice);
+  sdk.fnDLLKV_ConfigEQ_ById(kSdkDeviceIndex);
   if (flat_) {
-    sdk.fnDLLKV_SetEQ_OnOff_ById(0, kSdkDevice);
+    sdk.fnDLLKV_SetEQ_OnOff_ById(0, kSdkDeviceIndex);
     return;
   }
-  sdk.fnDLLKV_SetEQ_OnOff_ById(on, kSdkDevice);
+  sdk.fnDLLKV_SetEQ_OnOff_ById(on, kSdkDeviceIndex);
   int state = 0;
-  sdk.fnDLLKV_IsEQ_Enable_ById(&state, kSdkDevice);
-  if (state != static_cast<int>(on)) sdk.fnDLLKV_SetEQ_OnOff_ById(on, kSdkDevice);
+  sdk.fnDLLKV_IsEQ_Enable_ById(&state, kSdkDeviceIndex);
+  if (state != static_cast<int>(on)) sdk.fnDLLKV_SetEQ_OnOff_ById(on, kSdkDeviceIndex);
 }
 
 int Equalizer::WriteEqBand(int bandTag, bool sync) {
@@ -55,7 +51,7 @@ int Equalizer::WriteEqBand(int bandTag, bool sync) {
     if (band == kEqBands - 1) {
       BYTE flags = 0;
       if (!device.Read(kLastBandRegister, &flags)) return 3;
-      high |= flags & kLastBandFlags;
+      high |= flags & kEqualizerFlagBits;
     }
     if (!device.Write(low + 1, high)) return 4;
   }
@@ -80,7 +76,7 @@ int Equalizer::WriteEqEnableRegister(bool on) {
   if (!device.Opened()) return 1;
   BYTE value = 0;
   if (!device.Read(kSoundSwitchRegister, &value)) return on ? 2 : 5;
-  value = on ? (value | kEqSwitchBit) : (value & ~kEqSwitchBit);
+  value = on ? (value | kEqualizerOnBit) : (value & ~kEqualizerOnBit);
   if (!device.Write(kSoundSwitchRegister, value)) return on ? 3 : 6;
   if (on && WriteEqRegisters(device.Handle(), record_) != 0) return 4;
   return device.Clear() ? 0 : 8;

@@ -14,7 +14,6 @@
 namespace panel {
 namespace {
 
-constexpr int kSdkDevice = 0;
 constexpr size_t kPresetTextChars = 255;
 constexpr int kPresetFields = kEqBands + 1;
 
@@ -30,7 +29,7 @@ constexpr BYTE kFlagByte = 7;
 constexpr DWORD kBankReadPauseMs = 10;
 
 bool ReadEeprom(BYTE address, BYTE reg, BYTE* value) {
-  return DeviceSdk().fnDLLKV_Read_I2C_ById(address, reg, value, 1, 100, kSdkDevice) == 0;
+  return DeviceSdk().fnDLLKV_Read_I2C_ById(address, reg, value, 1, 100, kSdkDeviceIndex) == 0;
 }
 
 // A control byte, read once more when the first read fails.
@@ -143,7 +142,7 @@ int Equalizer::ReadEqFromEeprom() {
 void Equalizer::SyncEqFromDevice() {
   int state = 0;
   const DeviceSdkTable& sdk = DeviceSdk();
-  if (sdk.fnDLLKV_IsEQ_Enable_ById(&state, kSdkDevice) != 0) sdk.fnDLLKV_IsEQ_Enable_ById(&state, kSdkDevice);
+  if (sdk.fnDLLKV_IsEQ_Enable_ById(&state, kSdkDeviceIndex) != 0) sdk.fnDLLKV_IsEQ_Enable_ById(&state, kSdkDeviceIndex);
   ReadEqFromEeprom();
   SetEQOnOff(enable_);
 }

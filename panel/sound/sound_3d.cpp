@@ -90,22 +90,19 @@ void Sound3D::Reset3D() {
 }
 
 void Sound3D::PressSlider(int tag, int cursorY) {
-  if (ui::TImage* slider = Slider(tag)) {
-    dragTag_ = tag;
-    dragStartTop_ = slider->Top();
-    dragStartCursorY_ = cursorY;
-  }
+  if (const ui::TImage* slider = Slider(tag)) grab_.Take(tag, *slider, cursorY);
 }
 
 // Skins whose travel is not 120 rows keep the drag inside the rows that
 // give values 15 to 0, and mirror an inverse link about their middle.
 void Sound3D::DragTo(int cursorY) {
-  if (!dragTag_) return;
+  if (!grab_.Held()) return;
+  const int tag = grab_.Tag();
   const int travel = std::max(Travel(), 0);
-  const int top = std::clamp(dragStartTop_ + cursorY - dragStartCursorY_, kD3SliderTop, kD3SliderTop + travel);
-  Slider(dragTag_)->SetTop(top);
-  const int link = IsAlpha(dragTag_) ? alphaLink_ : betaLink_;
-  if (ui::TImage* other = Slider(OtherChannel(dragTag_))) {
+  const int top = std::clamp(grab_.TopFor(cursorY), kD3SliderTop, kD3SliderTop + travel);
+  Slider(tag)->SetTop(top);
+  const int link = IsAlpha(tag) ? alphaLink_ : betaLink_;
+  if (ui::TImage* other = Slider(OtherChannel(tag))) {
     if (link == kLinkDependent) other->SetTop(top);
     if (link == kLinkInverse) other->SetTop(2 * kD3SliderTop + travel - top);
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "panel/sound/eq_record.h"
+#include "panel/sound/slider_grab.h"
 #include "panel/sound/sound_window.h"
 #include "platform/win_types.h"
 
@@ -55,8 +56,7 @@ class Sound3D {
   // A slider's drag; `tag` 34 to 37.
   void PressSlider(int tag, int cursorY);
   void DragTo(int cursorY);
-  void EndDrag() { dragTag_ = 0; }
-  bool Dragging() const { return dragTag_ != 0; }
+  void EndDrag() { grab_.Release(); }
 
   // On/off through the SDK, verified and tried once more.
   void Set3DOnOff(bool on);
@@ -101,9 +101,7 @@ class Sound3D {
   int alphaLink_ = -1;
   int betaLink_ = -1;
   bool fromEeprom_ = false;
-  int dragTag_ = 0;
-  int dragStartTop_ = 0;
-  int dragStartCursorY_ = 0;
+  SliderGrab grab_;
 };
 
 }  // namespace panel

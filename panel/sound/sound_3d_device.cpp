@@ -1,5 +1,6 @@
 // 3D sound on the chip: on/off through the SDK, the switch and parameter
 // registers over HID.
+#include "devicewire/sound_registers.h"
 #include "panel/core/device_sdk.h"
 #include "panel/sound/hid_session.h"
 #include "panel/sound/sound_3d.h"
@@ -7,17 +8,14 @@
 namespace panel {
 namespace {
 
-constexpr int kSdkDevice = 0;
-constexpr WORD kSoundSwitchRegister = 0x0100;
-constexpr BYTE k3DSwitchBit = 0x80;
-// Bit 6 switches 3D on at activation, bit 0 is FBM.
-constexpr WORD k3DControlRegister = 0x018A;
-constexpr BYTE k3DActivationBit = 0x40;
-constexpr BYTE kFbmBit = 0x01;
-constexpr WORD kLeftRegister = 0x018B;
-constexpr WORD kRightRegister = 0x018C;
-// Nibbles of 0xA in these are raised to 0xF when 3D goes on.
-constexpr WORD kRaisedRegisters[] = {0x01CD, 0x01CE};
+using devicewire::k3dRaisedRegisters;
+using devicewire::kSoundSwitchRegister;
+constexpr BYTE k3DSwitchBit = devicewire::k3dOnBit;
+constexpr WORD k3DControlRegister = devicewire::k3dModeRegister;
+constexpr BYTE k3DActivationBit = devicewire::k3dActiveBit;
+constexpr BYTE kFbmBit = devicewire::k3dFbmBit;
+constexpr WORD kLeftRegister = devicewire::k3dLeftRegister;
+constexpr WORD kRightRegister = devicewire::k3dRightRegister;
 
 BYTE RaiseNibbles(BYTE value) {
   if ((value & 0x0F) == 0x0A) value |= 0x0F;
@@ -44,11 +42,11 @@ int Write3DRegisters(HANDLE device, const D3Record& record) {
 
 void Sound3D::Set3DOnOff(bool on) {
   const DeviceSdkTable& sdk = DeviceSdk();
-  sdk.fnDLLKV_Config3D_ById(kSdkDevice);
-  sdk.fnDLLKV_Set3D_OnOff_ById(on, kSdkDevice);
+  sdk.fnDLLKV_Config3D_ById(kSdkDeviceIndex);
+  sdk.fnDLLKV_Set3D_OnOff_ById(on, kSdkDeviceIndex);
   int state = 0;
-  sdk.fnDLLKV_Is3D_Enable_ById(&state, kSdkDevice);
-  if (state != static_cast<int>(on)) sdk.fnDLLKV_Set3D_OnOff_ById(on, kSdkDevice);
+  sdk.fnDLLKV_Is3D_Enable_ById(&state, kSdkDeviceIndex);
+  if (state != static_cast<int>(on)) sdk.fnDLLKV_Set3D_OnOff_ById(on, kSdkDeviceIndex);
 }
 
 void Sound3D::Write3DEnableRegister(bool on) {
@@ -56,7 +54,7 @@ void Sound3D::Write3DEnableRegister(bool on) {
   if (!device.Opened()) return;
   if (!device.Update(kSoundSwitchRegister, on ? k3DSwitchBit : 0, on ? 0 : k3DSwitchBit)) return;
   if (on) {
-    for (const WORD address : kRaisedRegisters) {
+    for (const WORD address : k3dRaisedRegisters) {
       BYTE value = 0;
       if (!device.Read(address, &value) || !device.Write(address, RaiseNibbles(value))) return;
     }
@@ -117,7 +115,7 @@ void Sound3D::SetFbm(bool on) {
 void Sound3D::Sync3DFromDevice(bool eeprom3D) {
   const DeviceSdkTable& sdk = DeviceSdk();
   int state = 0;
-  if (sdk.fnDLLKV_Is3D_Enable_ById(&state, kSdkDevice) != 0) sdk.fnDLLKV_Is3D_Enable_ById(&state, kSdkDevice);
+  if (sdk.fnDLLKV_Is3D_Enable_ById(&state, kSdkDeviceIndex) != 0) sdk.fnDLLKV_Is3D_Enable_ById(&state, kSdkDeviceIndex);
   if (state == 1 || eeprom3D) enable_ = true;
   fbmOn_ = true;
   Write3DActivation(enable_);

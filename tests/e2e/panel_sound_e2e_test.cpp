@@ -236,18 +236,20 @@ TEST_F(PanelSoundTest, The3DLinksMoveTheOtherChannelAndEverySliderWritesBothChan
 TEST_F(PanelSoundTest, ThreeDOnSetsItsSwitchesAndRaisesTheNibblesOffLeavesThem) {
   ShowPage("PageEQLabel");
   ASSERT_EQ(p().Kv({"device", "set-register", "0x1CE", "0xA7"}).exitCode, 0);
-  Click("EQ3DENImage");
-  EXPECT_TRUE(Down("EQ3DENImage"));
-  EXPECT_EQ(SdkSwitch("3d"), "1");
-  EXPECT_EQ(Register(0x100) & 0x80, 0x80);
-  EXPECT_EQ(Register(0x1CD), 0xFF);
-  EXPECT_EQ(Register(0x1CE), 0xF7);
-  Click("EQ3DENImage");
-  EXPECT_FALSE(Down("EQ3DENImage"));
-  EXPECT_EQ(SdkSwitch("3d"), "0");
-  EXPECT_EQ(Register(0x100) & 0x80, 0);
-  EXPECT_EQ(Register(0x1CD), 0xFF);
-  EXPECT_EQ(Register(0x1CE), 0xF7);
+  const struct {
+    const char* what;
+    bool down;
+    const char* sdk;
+    int bit;
+  } clicks[] = {{"on", true, "1", 0x80}, {"off", false, "0", 0}};
+  for (const auto& click : clicks) {
+    Click("EQ3DENImage");
+    EXPECT_EQ(Down("EQ3DENImage"), click.down) << click.what;
+    EXPECT_EQ(SdkSwitch("3d"), click.sdk) << click.what;
+    EXPECT_EQ(Register(0x100) & 0x80, click.bit) << click.what;
+    EXPECT_EQ(Register(0x1CD), 0xFF) << click.what;
+    EXPECT_EQ(Register(0x1CE), 0xF7) << click.what;
+  }
 }
 
 // The headset acknowledges an on/off it did not carry out: the panel reads
