@@ -2,6 +2,10 @@
 // moves the 60 Hz slider, and the equalizer's switch and both band registers
 // reach the chip (a fresh HID open, as every step makes one) — with 16 HID
 // interfaces present. Each step goes the other way, so every one writes.
+// round_trips counts the panel's own requests to the daemon (the HID device
+// set, the open, five reports); the SDK library, a copy of the client of its
+// own, adds two for each of its three calls (ConfigEQ, SetEQ_OnOff,
+// IsEQ_Enable).
 #include <benchmark/benchmark.h>
 
 #include "base/clock.h"

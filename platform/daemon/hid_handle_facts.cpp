@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <random>
 
 #include "base/text.h"
 #include "platform/daemon/client.h"
@@ -20,6 +21,7 @@ struct Entry {
   HidHandleFacts facts;
   std::optional<DeviceStopsStamp> learned;  // nullopt: the facts are never used
   std::optional<Unopened> unopened;         // set while the daemon does not hold the handle
+  uint32_t daemonNumber = 0;                // the daemon's number for it, once it holds it
 };
 
 struct KnownInterface {
@@ -33,6 +35,22 @@ std::map<std::wstring, KnownInterface> interfaces;
 std::optional<DeviceStopsStamp> interfacesLearned;
 // Held across an open on the daemon, so two threads do not both make it.
 std::mutex openMutex;
+
+// A program and each library it loads carry their own copy of this client,
+// and the daemon knows them as one process: each copy draws its numbers
+// from a block of its own, and a number another copy already holds is
+// skipped when the daemon says so.
+constexpr uint32_t kBlockSize = 0x10000;
+constexpr uint32_t kBlocks = 0x1000;
+constexpr int kOpenTries = 8;
+
+uint32_t CopyBlock() {
+  static const uint32_t block = [] {
+    std::random_device random;
+    return kClientHidHandles + static_cast<uint32_t>(random() % kBlocks) * kBlockSize;
+  }();
+  return block;
+}
 
 }  // namespace
 
@@ -85,7 +103,7 @@ std::optional<HidInterfaceFacts> KnownHidInterface(const std::wstring& path) {
 uint32_t AddUnopenedHidHandle(const std::wstring& path, const HidInterfaceFacts& interface, uint32_t access) {
   const std::optional<DeviceStopsStamp> now = CurrentDeviceStops();
   std::lock_guard lock(mutex);
-  uint32_t number = kClientHidHandles;
+  uint32_t number = CopyBlock();
   for (auto it = handles.lower_bound(number); it != handles.end() && it->first == number; ++it) ++number;
   handles[number] =
       Entry{interface.facts, now, Unopened{base::WideToUtf8(path), interface.generation, access}};
@@ -119,32 +137,45 @@ uint32_t DaemonHandle(HANDLE handle) {
   {
     std::lock_guard lock(mutex);
     const auto found = handles.find(number);
-    if (found == handles.end() || !found->second.unopened) return number;
+    if (found == handles.end()) return number;
+    if (!found->second.unopened) return found->second.daemonNumber ? found->second.daemonNumber : number;
     unopened = *found->second.unopened;
     learned = found->second.learned;
   }
   // A handle from an earlier machine of this process is no handle of this one.
   const std::optional<DeviceStopsStamp> now = CurrentDeviceStops();
   if (!learned || !now || learned->instance != now->instance) return number;
-  Writer request;
-  request.U32(number)
-      .String(unopened.path)
-      .I64(static_cast<int64_t>(unopened.generation))
-      .U32(unopened.access);
-  if (Call(Request::HidOpenKnown, request).status != ERROR_SUCCESS) return number;
+  // ERROR_INVALID_HANDLE: another copy of this client holds the number.
+  uint32_t candidate = number;
+  DWORD status = ERROR_INVALID_HANDLE;
+  for (int tries = 0; tries < kOpenTries && status == ERROR_INVALID_HANDLE; ++tries) {
+    if (tries > 0) candidate = kClientHidHandles + (candidate - kClientHidHandles + kBlockSize / 2) % (kBlocks * kBlockSize);
+    Writer request;
+    request.U32(candidate)
+        .String(unopened.path)
+        .I64(static_cast<int64_t>(unopened.generation))
+        .U32(unopened.access);
+    status = Call(Request::HidOpenKnown, request).status;
+  }
+  if (status != ERROR_SUCCESS) return number;
   std::lock_guard lock(mutex);
-  if (const auto found = handles.find(number); found != handles.end()) found->second.unopened.reset();
-  return number;
+  const auto found = handles.find(number);
+  if (found == handles.end()) return candidate;
+  found->second.unopened.reset();
+  found->second.daemonNumber = candidate;
+  return candidate;
 }
 
-HidClose ForgetHidHandle(uint32_t handle) {
+HidClose ForgetHidHandle(uint32_t handle, uint32_t* daemonNumber) {
   std::optional<DeviceStopsStamp> learned;
+  *daemonNumber = handle;
   {
     std::lock_guard lock(mutex);
     const auto found = handles.find(handle);
     if (found == handles.end()) return HidClose::NotHid;
     const bool unopened = found->second.unopened.has_value();
     learned = found->second.learned;
+    if (found->second.daemonNumber) *daemonNumber = found->second.daemonNumber;
     handles.erase(found);
     if (unopened) return HidClose::Unopened;
   }

@@ -54,7 +54,9 @@ void RememberHidHandle(uint32_t handle, const HidHandleFacts& facts);
 std::optional<HidHandleFacts> KnownHidHandle(uint32_t handle);
 
 // The daemon's number of `handle`, first opening it there when it is an
-// unopened HID handle; 0 (last error set) when that open fails.
+// unopened HID handle (under another number when another copy of this
+// client in the process holds that one); the handle's own number when that
+// open fails.
 uint32_t DaemonHandle(HANDLE handle);
 
 enum class HidClose {
@@ -62,7 +64,8 @@ enum class HidClose {
   Unopened,    // the daemon never held it: nothing to tell
   CannotFail,  // the daemon holds it and its close cannot fail: need not wait for an answer
 };
-// Forgets the handle and says how its close goes.
-HidClose ForgetHidHandle(uint32_t handle);
+// Forgets the handle and says how its close goes, and the daemon's number
+// for it in `daemonNumber`.
+HidClose ForgetHidHandle(uint32_t handle, uint32_t* daemonNumber);
 
 }  // namespace platform::daemon

@@ -69,12 +69,13 @@ BOOL CloseHandle(HANDLE handle) {
   // interface for each register write, so those closes need no answer, and
   // one the daemon never held needs no word at all.
   if (const uint32_t number = platform::daemon::FromHandle(handle)) {
-    switch (platform::daemon::ForgetHidHandle(number)) {
+    uint32_t daemonNumber = number;
+    switch (platform::daemon::ForgetHidHandle(number, &daemonNumber)) {
       case platform::daemon::HidClose::Unopened:
         return TRUE;
       case platform::daemon::HidClose::CannotFail: {
         Writer request;
-        request.U32(number);
+        request.U32(daemonNumber);
         if (platform::daemon::CallOneWay(Request::CloseHandle, request)) return TRUE;
         break;
       }

@@ -8,8 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/text.h"
 #include "panel/core/direct_device.h"
 #include "platform/daemon/client.h"
+#include "platform/daemon/handles.h"
 #include "platform/hid.h"
 #include "tests/devices/device_fixture.h"
 
@@ -60,6 +62,29 @@ TEST_F(HidOpenTest, RegisterWriteAsksTheDaemonOncePerExchange) {
   EXPECT_TRUE(CloseHandle(device));
   EXPECT_EQ(platform::daemon::RoundTrips() - before, 5u);
   EXPECT_NE(Dump().find("register 0x0124 = 0x33"), std::string::npos) << Dump();
+}
+
+// The program and the SDK library it loads each carry a copy of the client
+// and choose their handle numbers apart; when the daemon already holds the
+// number one copy chose (the other copy's handle), the handle goes under
+// another number, and closing it leaves the other copy's handle alone.
+TEST_F(HidOpenTest, ANumberAnotherCopyHoldsIsSkipped) {
+  const HANDLE device = panel::OpenHidDevice(kVendor, kProduct);
+  ASSERT_NE(device, nullptr);
+  // The other copy's handle, under the number this one chose.
+  const uint32_t chosen = platform::daemon::FromHandle(device);
+  platform::daemon::Writer open;
+  open.U32(chosen).String(base::WideToUtf8(HidPath(L"VID_7A3C"))).I64(0).U32(GENERIC_READ);
+  ASSERT_EQ(platform::daemon::Call(platform::daemon::Request::HidOpenKnown, open).status, ERROR_SUCCESS);
+
+  EXPECT_EQ(panel::WriteDeviceRegister(device, 0x0124, 0x35), 0);
+  EXPECT_EQ(panel::ClearCommandReport(device), 0);
+  EXPECT_NE(Dump().find("register 0x0124 = 0x35"), std::string::npos);
+  EXPECT_TRUE(CloseHandle(device));
+  platform::daemon::Writer probe;
+  probe.U32(chosen);
+  EXPECT_EQ(platform::daemon::Call(platform::daemon::Request::HidCaps, probe).status, ERROR_DEVICE_NOT_CONNECTED)
+      << "the other copy's handle is still held (to a start that never was)";
 }
 
 // A handle opened before the device started anew belongs to the old start:
