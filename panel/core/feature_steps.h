@@ -73,10 +73,6 @@ class FeatureSteps {
   // After a skin change: the feature displays at their values.
   void RefreshDisplays();
 
-  Equalizer& Eq() { return equalizer_; }
-  Sound3D& D3() { return sound3D_; }
-  SoundField& Field() { return soundField_; }
-
  private:
   // RESET on the equalizer page, which ends with the 3D switch.
   void ResetEqualizer();
