@@ -106,9 +106,11 @@ void Add3D(Builder& b) {
   b.Twin("D33DENImageUp", "D33DENImageDown", "Toggle", Kind::Toggle, {244, 66, 96, 28});
   b.Twin("D3FBMImageUp", "D3FBMImageDown", "Toggle", Kind::Toggle, {348, 66, 96, 28});
   b.Twin("D3ResetImageUp", "D3ResetImageDown", "Button", Kind::Button, {680, 66, 92, 28});
-  b.One("D3LChannelImage", "ChannelL.png", Kind::Channel, {262, 106, 156, 24}, 0);
-  b.One("D3RChannelImage", "ChannelR.png", Kind::Channel, {562, 106, 156, 24}, 1);
-  b.One("D3ConnectionImage", "Link.png", Kind::Link, {470, 196, 40, 40});
+  // The sliders' rows are the panel's own (105 for 15 down to 225 for 0),
+  // so the tracks start there and the channel names sit below them.
+  b.One("D3LChannelImage", "ChannelL.png", Kind::Channel, {262, 280, 156, 24}, 0);
+  b.One("D3RChannelImage", "ChannelR.png", Kind::Channel, {562, 280, 156, 24}, 1);
+  b.One("D3ConnectionImage", "Link.png", Kind::Link, {470, 150, 40, 40});
   const char* modes[] = {"Indep", "Dep", "Inv"};
   for (int m = 0; m < 3; ++m) {
     b.One(QString("D3Alpha%1Image").arg(modes[m]), QString("Alpha%1.png").arg(modes[m]), Kind::Mode,
@@ -123,7 +125,7 @@ void Add3D(Builder& b) {
   // Left alpha, left beta, right alpha, right beta columns.
   const int cols[] = {300, 380, 600, 680};
   const char* names[] = {"LAlpha", "LBeta", "RAlpha", "RBeta"};
-  constexpr int top = 150;
+  constexpr int top = 105;
   for (int i = 0; i < 4; ++i) {
     b.One(QString("D3%1GraduationImage").arg(names[i]), i % 2 ? "ScaleBeta.png" : "ScaleAlpha.png",
           Kind::Scale, {cols[i] - 40, top, 22, kTravel + kKnobH + 22}, i % 2 ? 3 : 2);
