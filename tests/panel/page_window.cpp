@@ -1,6 +1,7 @@
 #include "tests/panel/page_window.h"
 
 #include "panel/sound/equalizer.h"
+#include "panel/sound/sound_3d.h"
 #include "ui/graphic_controls.h"
 
 namespace test {
@@ -23,6 +24,10 @@ PageWindow::PageWindow(ui::TApplication& app) : form_(new ui::TForm(&app)) {
     AddControl<ui::TImage>(*form_, panel::kEqFirstBarDownTag + band, 130, 140);
     AddControl<ui::TImage>(*form_, panel::kEqFirstSliderTag + band, 190, 20);
     AddControl<ui::TLabel>(*form_, panel::kEqFirstSliderTag + band, 110, 16);
+  }
+  for (int tag = panel::kD3FirstSliderTag; tag <= panel::kD3LastSliderTag; ++tag) {
+    AddControl<ui::TImage>(*form_, tag, 165, 20);
+    AddControl<ui::TLabel>(*form_, tag, 130, 16);
   }
 }
 
