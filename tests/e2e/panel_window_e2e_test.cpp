@@ -258,6 +258,13 @@ TEST_P(NoHeadsetWarningTest, AFeatureWarnsAndAboutDoesNothing) {
       << *box;
   Installed().Ui({"answer", "ok"});
 
+  // A slider pressed without a device warns once and does not move.
+  ASSERT_EQ(Kv({"drag", "kvpanel", "EQ300HzSliderImage", "0", "-40"}).exitCode, 0);
+  ASSERT_TRUE(Installed().WaitForDialog(10).has_value()) << "no warning for the slider";
+  Installed().Ui({"answer", "ok"});
+  EXPECT_FALSE(Installed().WaitForDialog(0.5).has_value()) << "the slider warned twice";
+  EXPECT_EQ(IntField(Installed().State("EQ300HzSliderImage"), "top"), 190);
+
   Installed().Click("Menu3Image");
   Installed().Click("Menu3Label");
   EXPECT_FALSE(Installed().WaitForDialog(0.5).has_value()) << "About warned";
