@@ -4,7 +4,6 @@
 // equalizer the device keeps in its EEPROM when it becomes active.
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 

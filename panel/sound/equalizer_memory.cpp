@@ -1,6 +1,8 @@
 // Where presets come from besides the sliders: the texts of a profile, the
 // default profile on RESET, and the equalizer kept in the device's EEPROM.
+#include <array>
 #include <cwchar>
+#include <optional>
 
 #include "common/config_reads.h"
 #include "panel/core/device_sdk.h"
