@@ -121,6 +121,26 @@ TEST_F(PanelSoundTest, ABandSliderWritesItsCodeAtBothEndsAndTheMiddle) {
   EXPECT_EQ(IntField(p().State("EQ60HzSliderImage"), "top"), 190) << "0x400 shows at the middle";
 }
 
+// Another skin puts its own pictures on the page; the sliders stay at their codes.
+TEST_F(PanelSoundTest, ASkinChangeKeepsTheSlidersAtTheirValues) {
+  ShowPage("PageEQLabel");
+  Drag("EQ60HzSliderImage", -kBeyondTravel);
+  ShowPage("Page3DLabel");
+  Drag("D3LBetaSliderImage", -kBeyondTravel);
+  p().ChooseMenu("Ember");
+  Settle();
+  EXPECT_NE(Source("EQ60HzSliderImage").find("\\Ember\\"), std::string::npos) << Source("EQ60HzSliderImage");
+  EXPECT_EQ(IntField(p().State("EQ60HzSliderImage"), "top"), 130);
+  EXPECT_EQ(Caption("EQ60HzValueLabel"), "9ff");
+  EXPECT_EQ(IntField(p().State("D3LBetaSliderImage"), "top"), 105);
+  EXPECT_EQ(Caption("D3LBetaValueLabel"), "15");
+  p().ChooseMenu("Graphite");
+  Settle();
+  Click("D3ResetImage");
+  ShowPage("PageEQLabel");
+  FlattenBands();
+}
+
 // The last band's register carries the equalizer's flags in its upper bits.
 TEST_F(PanelSoundTest, TheTopBandKeepsTheFlagBitsOfItsRegister) {
   ShowPage("PageEQLabel");
