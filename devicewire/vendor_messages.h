@@ -28,6 +28,10 @@
 namespace devicewire {
 
 inline constexpr uint8_t kVendorGroup = 0x7A;
+
+// The channels of the virtual 7.1 speaker block (Virtual7ch1Block), in the
+// order the block carries their distances and then their angles.
+inline constexpr std::array<const char*, 8> kVirtual71Channels = {"L", "R", "C", "SUB", "LS", "RS", "LB", "RB"};
 inline constexpr size_t kVendorHeaderBytes = 5;
 // Room for the header and, in the first report, the message length and a byte.
 inline constexpr size_t kMinimumVendorReportBytes = 8;

@@ -24,7 +24,7 @@ constexpr uint8_t kSetOperation = 2;
 constexpr uint8_t kReadAllOperation = 8;
 constexpr int32_t kMaxEncStrength = 30;
 constexpr int16_t kMaxPitch = 12;
-constexpr size_t kSpeakers = 8;
+constexpr size_t kSpeakers = devicewire::kVirtual71Channels.size();
 
 template <typename Value>
 Value Read(std::span<const uint8_t> bytes, size_t offset) {

@@ -2,7 +2,7 @@
 // saved chip state:
 //   sdk switches eq-config 1 3d-config 0 v71 1 enc 1 vm 0
 //   sdk values v71-scalar 0.8 enc-strength 12 vm-pitch -3 enc-parameters <32
-//   hex digits> sdk speakers <distance>/<angle> ×8 (C SUB L R LS RS LB RB) sdk
+//   hex digits> sdk speakers L <distance>/<angle> R … (the block's order) sdk
 //   lighting master|slave palette-size 7 sdk led master|slave 1|2 mode M speed
 //   S brightness B palette RRGGBB,×7 colours RRGGBB,×8
 #include <cstdio>
@@ -92,7 +92,8 @@ std::string SdkState::Describe() const {
       << voiceMagicPitch << " enc-parameters " << Hex(encParameters) << "\n";
   out << "sdk speakers";
   for (size_t k = 0; k < speakerDistance.size(); ++k)
-    out << " " << Float(speakerDistance[k]) << "/" << Float(speakerAngle[k]);
+    out << " " << devicewire::kVirtual71Channels[k] << " " << Float(speakerDistance[k]) << "/"
+        << Float(speakerAngle[k]);
   out << "\n";
   for (const auto& [name, lighting] : {std::pair{"master", &master}, std::pair{"slave", &slave}}) {
     out << "sdk lighting " << name << " palette-size " << int{lighting->paletteSize} << "\n";
@@ -124,9 +125,10 @@ bool SdkState::RestoreLine(const std::string& line) {
   } else if (kind == "speakers") {
     parsed = true;
     for (size_t k = 0; k < speakerDistance.size() && parsed; ++k) {
+      std::string channel;
       char slash = 0;
-      parsed =
-          static_cast<bool>(in >> state.speakerDistance[k] >> slash >> state.speakerAngle[k]) && slash == '/';
+      parsed = static_cast<bool>(in >> channel >> state.speakerDistance[k] >> slash >> state.speakerAngle[k]) &&
+               channel == devicewire::kVirtual71Channels[k] && slash == '/';
     }
   } else if (kind == "lighting" || kind == "led") {
     std::string name;

@@ -15,7 +15,8 @@ constexpr int DLLKV_ERROR_REFUSED = 4;            // the device answered that it
 constexpr int DLLKV_ERROR_NOT_SUPPORTED = 5;
 
 // The speaker placement for DLLKV_SetVirtual7ch1: on/off, then per channel
-// (C, SUB, L, R, LS, RS, LB, RB) the distance and the angle in radians.
+// (L, R, C, SUB, LS, RS, LB, RB: devicewire::kVirtual71Channels) the
+// distances, then the angles in radians.
 struct DllkvVirtual7ch1Block {
   int enable;
   float distance[8];

@@ -198,7 +198,11 @@ TEST(ChipTest, StateSurvivesSaveAndRestoreButNotGarbage) {
   EXPECT_TRUE(restored.EncButtonPressed());
   EXPECT_EQ(restored.GpioLevels(), 0x3EF);  // the held button keeps input pin 4 low
   EXPECT_EQ(restored.I2cEeprom().Read(0x51, 0x07), 0x80);
-  for (const char* bad : {"register 12345 00\n", "gpio 800 000\n", "led mode x\n", "bogus\n"}) {
+  // The speakers by their channels, in the block's order.
+  const char* const garbage[] = {"register 12345 00\n", "gpio 800 000\n", "led mode x\n", "bogus\n",
+                                 "sdk speakers R 0/0 L 0/0 C 0/0 SUB 0/0 LS 0/0 RS 0/0 LB 0/0 RB 0/0\n",
+                                 "sdk speakers 0/0 0/0 0/0 0/0 0/0 0/0 0/0 0/0\n"};
+  for (const char* bad : garbage) {
     Chip target;
     target.WriteRegister(0x0001, 0x01);
     EXPECT_FALSE(target.RestoreState(bad)) << bad;

@@ -105,14 +105,16 @@ TEST_F(SdkTest, SpeakerBlockAndScalarAreKeptAsSent) {
   }
   ASSERT_EQ(sdk.fnDLLKV_SetVirtual7ch1(&block), DLLKV_OK);
   ASSERT_EQ(sdk.fnDLLKV_SetVirtual7ch1_Scalar(0.8f), DLLKV_OK);
-  EXPECT_EQ(DumpLine("sdk speakers"), "sdk speakers 0/0 0.25/0.5 0.5/1 0.75/1.5 1/2 1.25/2.5 1.5/3 1.75/3.5");
+  EXPECT_EQ(DumpLine("sdk speakers"),
+            "sdk speakers L 0/0 R 0.25/0.5 C 0.5/1 SUB 0.75/1.5 LS 1/2 RS 1.25/2.5 LB 1.5/3 RB 1.75/3.5");
   EXPECT_NE(DumpLine("sdk values").find("v71-scalar 0.800000012"), std::string::npos);
   EXPECT_NE(DumpLine("sdk switches").find(" v71 1"), std::string::npos);
 
   block.angle[3] = std::nanf("");
   EXPECT_EQ(sdk.fnDLLKV_SetVirtual7ch1(&block), DLLKV_ERROR_REFUSED);
   EXPECT_EQ(sdk.fnDLLKV_SetVirtual7ch1(nullptr), DLLKV_ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(DumpLine("sdk speakers"), "sdk speakers 0/0 0.25/0.5 0.5/1 0.75/1.5 1/2 1.25/2.5 1.5/3 1.75/3.5");
+  EXPECT_EQ(DumpLine("sdk speakers"),
+            "sdk speakers L 0/0 R 0.25/0.5 C 0.5/1 SUB 0.75/1.5 LS 1/2 RS 1.25/2.5 LB 1.5/3 RB 1.75/3.5");
 }
 
 TEST_F(SdkTest, EncIsSwitchedTunedAndReadBackThroughTheAudioCommand) {
