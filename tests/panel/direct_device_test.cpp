@@ -9,6 +9,7 @@
 #include "devicewire/filter_requests.h"
 #include "platform/hid.h"
 #include "tests/devices/device_fixture.h"
+#include "tests/panel/hid_paths.h"
 #include "tests/support/run_tool.h"
 
 namespace test {
@@ -184,21 +185,7 @@ TEST_F(DirectDeviceTest, RefusedReportsGiveTheStepCodes) {
 }
 
 TEST_F(DirectDeviceTest, DeviceUnpluggedBetweenEnumerationAndOpen) {
-  GUID hid{};
-  HidD_GetHidGuid(&hid);
-  const HDEVINFO set = SetupDiGetClassDevsW(&hid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
-  SP_DEVICE_INTERFACE_DATA data{};
-  data.cbSize = sizeof(data);
-  std::wstring headset;
-  for (DWORD index = 0; SetupDiEnumDeviceInterfaces(set, nullptr, &hid, index, &data); ++index) {
-    std::vector<BYTE> buffer(1024);
-    auto* detail = reinterpret_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_W>(buffer.data());
-    detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
-    ASSERT_TRUE(SetupDiGetDeviceInterfaceDetailW(set, &data, detail, 1024, nullptr, nullptr));
-    if (std::wstring(detail->DevicePath).find(L"PID_721F") != std::wstring::npos)
-      headset = detail->DevicePath;
-  }
-  SetupDiDestroyDeviceInfoList(set);
+  const std::wstring headset = HidPath(L"PID_721F");
   ASSERT_FALSE(headset.empty());
   ASSERT_EQ(Unplug(), ERROR_SUCCESS);
   EXPECT_EQ(CreateFileW(headset.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
