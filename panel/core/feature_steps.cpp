@@ -69,32 +69,34 @@ void FeatureSteps::SetSoundDefaults() {
 }
 
 // The device's memory is read twice in a row, as the device wants it.
+bool FeatureSteps::SyncEqualizerFromMemory() {
+  if (!equalizer_.FromEeprom()) return false;
+  equalizer_.SyncEqFromDevice();
+  equalizer_.SyncEqFromDevice();
+  return true;
+}
+
+bool FeatureSteps::Sync3DFromMemory() {
+  if (!sound3D_.FromEeprom()) return false;
+  sound3D_.Sync3DFromDevice(equalizer_.Eeprom3D());
+  sound3D_.Sync3DFromDevice(equalizer_.Eeprom3D());
+  return true;
+}
+
 void FeatureSteps::ReadSoundFromDeviceMemory() {
-  if (equalizer_.FromEeprom()) {
-    equalizer_.SyncEqFromDevice();
-    equalizer_.SyncEqFromDevice();
-  }
-  if (sound3D_.FromEeprom()) {
-    sound3D_.Sync3DFromDevice(equalizer_.Eeprom3D());
-    sound3D_.Sync3DFromDevice(equalizer_.Eeprom3D());
-  }
+  SyncEqualizerFromMemory();
+  Sync3DFromMemory();
 }
 
 void FeatureSteps::ReapplyEqualizer() {
-  if (equalizer_.FromEeprom()) {
-    equalizer_.SyncEqFromDevice();
-    equalizer_.SyncEqFromDevice();
-  } else if (defaults_.eqEnable) {
+  if (!SyncEqualizerFromMemory() && defaults_.eqEnable) {
     equalizer_.SetEnabled(true);
     equalizer_.SetEQOnOff(true);
   }
 }
 
 void FeatureSteps::Reapply3D() {
-  if (sound3D_.FromEeprom()) {
-    sound3D_.Sync3DFromDevice(equalizer_.Eeprom3D());
-    sound3D_.Sync3DFromDevice(equalizer_.Eeprom3D());
-  } else if (defaults_.d3Enable) {
+  if (!Sync3DFromMemory() && defaults_.d3Enable) {
     sound3D_.SetEnabled(true);
     sound3D_.Set3DOnOff(true);
   }

@@ -74,6 +74,10 @@ class FeatureSteps {
   void RefreshDisplays();
 
  private:
+  // Equalizer and 3D sound from the device's memory, when the last profile
+  // said so: true when it did.
+  bool SyncEqualizerFromMemory();
+  bool Sync3DFromMemory();
   // RESET on the equalizer page, which ends with the 3D switch.
   void ResetEqualizer();
   void Toggle3D();

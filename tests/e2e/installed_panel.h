@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +91,30 @@ class InstalledPanel {
  private:
   PackagedMachine pc_;
   std::string folder_;
+};
+
+// One installed panel for all the tests of a suite `Suite`, made in its
+// first test rather than in the suite's set-up, so that a failed
+// installation fails that test instead of skipping the suite. After the
+// installation `Suite::Prepare(panel)` readies it (shows the window, adds
+// files and restarts it, …); a fatal failure there fails every test.
+template <class Suite>
+class SharedPanelTest : public testing::Test {
+ protected:
+  static void TearDownTestSuite() { panel_.reset(); }
+  void SetUp() override {
+    if (!panel_) {
+      panel_ = std::make_unique<InstalledPanel>(FastSpec("win10-x64"));
+      if (!HasFatalFailure()) Suite::Prepare(*panel_);
+      ready_ = !HasFatalFailure();
+    }
+    ASSERT_TRUE(ready_) << "the panel was not installed and started";
+  }
+  static InstalledPanel& p() { return *panel_; }
+
+ private:
+  static inline std::unique_ptr<InstalledPanel> panel_;
+  static inline bool ready_ = false;
 };
 
 // The value of `key` in a state line: a quoted value without its quotes, a

@@ -6,7 +6,6 @@
 // and plug-ins a user added. Each suite installs the package once.
 #include <cstdint>
 #include <fstream>
-#include <memory>
 
 #include "tests/e2e/installed_panel.h"
 #include "tests/support/xvfb.h"
@@ -18,24 +17,18 @@ constexpr test::Rgb kDesktop{58, 110, 165};
 
 // The installed panel on a 1920x1080 screen, its window shown, in English
 // with the package's skin Graphite at the start of every test.
-class PanelLookTest : public testing::Test {
+class PanelLookTest : public SharedPanelTest<PanelLookTest> {
+ public:
+  static void Prepare(InstalledPanel& panel) { panel.Restart(); }
+
  protected:
-  // In the suite's first test rather than its set-up, so that a failed
-  // installation fails that test instead of skipping the suite.
-  static void Prepare() {
-    panel_ = std::make_unique<InstalledPanel>(FastSpec("win10-x64"));
-    if (!HasFatalFailure()) panel_->Restart();
-    ready_ = !HasFatalFailure();
-  }
-  static void TearDownTestSuite() { panel_.reset(); }
   void SetUp() override {
-    if (!panel_) Prepare();
-    ASSERT_TRUE(ready_) << "the panel was not installed and started";
+    SharedPanelTest::SetUp();
+    if (HasFatalFailure()) return;
     p().ChooseMenu("English");
     p().ChooseMenu("Graphite");
   }
 
-  static InstalledPanel& p() { return *panel_; }
   // 1920x1080 is not more than 1920x1080: the next folder down.
   static std::string SkinFolder(const std::string& skin) {
     return p().Folder() + "Skin\\1366x768\\" + skin + "\\";
@@ -43,12 +36,7 @@ class PanelLookTest : public testing::Test {
   static std::string LanguageFile(const std::string& language) {
     return p().Folder() + "Language\\1366x768\\" + language + "\\Language.ini";
   }
-
-  static std::unique_ptr<InstalledPanel> panel_;
-  static bool ready_;
 };
-std::unique_ptr<InstalledPanel> PanelLookTest::panel_;
-bool PanelLookTest::ready_ = false;
 
 TEST_F(PanelLookTest, TheSkinMenuListsBothSkinsAndSwitchesEveryPictureAndRemembersTheChoice) {
   const std::string menu = p().State("SkinMenu");
@@ -284,38 +272,23 @@ TEST(PanelOldVersionTest, PagePicturesAndTextsMoveAndTheFrameStays) {
 // Skins and plug-ins a user added, whose folder names hold "&": a menu
 // caption drops a "&" and keeps the character after it when it names the
 // folder to use, so "&&" stands for one "&".
-class PanelAmpersandTest : public testing::Test {
- protected:
-  // In the suite's first test, as PanelLookTest does.
-  static void Prepare() {
-    panel_ = std::make_unique<InstalledPanel>(FastSpec("win10-x64"));
-    if (HasFatalFailure()) return;
-    const fs::path skins = panel_->HostFolder() / "Skin/1366x768";
+class PanelAmpersandTest : public SharedPanelTest<PanelAmpersandTest> {
+ public:
+  static void Prepare(InstalledPanel& panel) {
+    const fs::path skins = panel.HostFolder() / "Skin/1366x768";
     for (const char* name : {"&Ember", "Rock&&Roll"}) {
       fs::create_directories(skins / name);
       fs::copy_file(skins / "Graphite/SkinSetting.ini", skins / name / "SkinSetting.ini");
     }
     fs::copy(skins / "Ember", skins / "Rock&Roll", fs::copy_options::recursive);
-    const fs::path plugins = panel_->HostFolder() / "Plugin";
+    const fs::path plugins = panel.HostFolder() / "Plugin";
     for (const char* name : {"Bass&&Boost", "Muted"}) fs::create_directories(plugins / name);
     fs::create_directories(plugins / "Bass&Boost");
     fs::copy_file(plugins / "kveffects/kveffects.exe", plugins / "Bass&Boost/Bass&Boost.exe");
-    panel_->IniSet(panel_->Folder() + "AudioConfig.cfg", "Application", "Bass&&Boost", "1");
-    panel_->Restart();
-    ready_ = !HasFatalFailure();
+    panel.IniSet(panel.Folder() + "AudioConfig.cfg", "Application", "Bass&&Boost", "1");
+    panel.Restart();
   }
-  static void TearDownTestSuite() { panel_.reset(); }
-  void SetUp() override {
-    if (!panel_) Prepare();
-    ASSERT_TRUE(ready_) << "the panel was not installed and started";
-  }
-
-  static InstalledPanel& p() { return *panel_; }
-  static std::unique_ptr<InstalledPanel> panel_;
-  static bool ready_;
 };
-std::unique_ptr<InstalledPanel> PanelAmpersandTest::panel_;
-bool PanelAmpersandTest::ready_ = false;
 
 TEST_F(PanelAmpersandTest, ASkinCaptionSelectsTheFolderNamedWithoutItsMarks) {
   EXPECT_EQ(Field(p().State("SkinMenu"), "items"),

@@ -4,7 +4,6 @@
 // the SDK's switches and the filter driver's effect.
 #include <cstdio>
 #include <map>
-#include <memory>
 #include <sstream>
 
 #include "tests/e2e/installed_panel.h"
@@ -16,23 +15,15 @@ namespace {
 // from row 130, so a drag of 200 rows reaches either end.
 constexpr int kBeyondTravel = 200;
 
-class PanelSoundTest : public testing::Test {
- protected:
-  // In the suite's first test rather than its set-up, so that a failed
-  // installation fails that test instead of skipping the suite.
-  static void Prepare() {
-    panel_ = std::make_unique<InstalledPanel>(FastSpec("win10-x64"));
-    if (!HasFatalFailure()) panel_->ShowFromTray();
-    ready_ = !HasFatalFailure();
-  }
-  static void TearDownTestSuite() { panel_.reset(); }
-  void SetUp() override {
-    if (!panel_) Prepare();
-    ASSERT_TRUE(ready_) << "the panel was not installed and started";
-    p().MakeCurrent();
-  }
+class PanelSoundTest : public SharedPanelTest<PanelSoundTest> {
+ public:
+  static void Prepare(InstalledPanel& panel) { panel.ShowFromTray(); }
 
-  static InstalledPanel& p() { return *panel_; }
+ protected:
+  void SetUp() override {
+    SharedPanelTest::SetUp();
+    if (!HasFatalFailure()) p().MakeCurrent();
+  }
 
   static std::string Dump() { return p().Kv({"device", "dump"}).out; }
   // The written registers of the dump, by address.
@@ -91,12 +82,7 @@ class PanelSoundTest : public testing::Test {
       Drag(slider, -60);
     }
   }
-
-  static std::unique_ptr<InstalledPanel> panel_;
-  static bool ready_;
 };
-std::unique_ptr<InstalledPanel> PanelSoundTest::panel_;
-bool PanelSoundTest::ready_ = false;
 
 TEST_F(PanelSoundTest, ABandSliderWritesItsCodeAtBothEndsAndTheMiddle) {
   ShowPage("PageEQLabel");
