@@ -69,7 +69,9 @@ void Equalizer::ShowEqPreset(int slot) {
       label->SetCaption(text);
     }
   }
-  if (window_.DeviceActive()) ShowEnableButton();
+  // Every drag step comes here: the button's picture is loaded again only
+  // when what it shows changes.
+  if (window_.DeviceActive() && window_.Shown().eqOn != enable_) ShowEnableButton();
 }
 
 // The slider at `top`, and the filled bar below it reaching its bottom.
