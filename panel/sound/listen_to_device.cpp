@@ -17,7 +17,6 @@ constexpr wchar_t kCaptureEndpoints[] =
 constexpr wchar_t kDeviceValue[] = L"{233164c8-1b2c-4c7d-bc68-b671687a2567},1";
 constexpr const wchar_t* kListenValues[] = {L"{24dbb0fc-9311-4b3d-9cf0-18ff155639d4},1",
                                             L"{24dbb0fc-9311-4b3d-9cf0-18ff155639d4},4"};
-constexpr wchar_t kAudioService[] = L"audiosrv";
 constexpr int kStopQueries = 1000;
 constexpr DWORD kStopQueryPause = 10;
 constexpr DWORD kMaxKeyName = 256;
@@ -99,9 +98,9 @@ void SetListenToDevice(bool on, WORD vendorId, WORD productId) {
   RegCloseKey(endpoints);
 }
 
-int RestartAudioService() {
+int RestartService(const wchar_t* serviceName) {
   SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-  SC_HANDLE service = manager ? OpenServiceW(manager, kAudioService, SERVICE_ALL_ACCESS) : nullptr;
+  SC_HANDLE service = manager ? OpenServiceW(manager, serviceName, SERVICE_ALL_ACCESS) : nullptr;
   int result = 4;
   if (service) {
     SERVICE_STATUS status{};
@@ -109,7 +108,7 @@ int RestartAudioService() {
     result = running ? StopAndWait(service) : 0;
     if (result == 0 && !StartServiceW(service, 0, nullptr)) result = 3;
   }
-  if (result != 0) Trace(L"***** RestartAudioService, ret = %d *****", result);
+  if (result != 0) Trace(L"***** RestartService %s, ret = %d *****", serviceName, result);
   if (service) CloseServiceHandle(service);
   if (manager) CloseServiceHandle(manager);
   return result;

@@ -12,9 +12,13 @@ namespace panel {
 // values, switched on (FF FF) or off (00 00).
 void SetListenToDevice(bool on, WORD vendorId, WORD productId);
 
-// Stops "audiosrv" if it runs and starts it again: 0 done, 1 the stop
-// request failed, 2 it never stopped, 3 the start failed, 4 the service
-// manager or the service could not be opened with full access.
-int RestartAudioService();
+// The Windows audio service, which reads the listen setting when it starts.
+inline constexpr wchar_t kAudioService[] = L"audiosrv";
+
+// Stops the service if it runs, waiting for it to report stopped, and
+// starts it: 0 done, 1 the stop request failed, 2 it never stopped, 3 the
+// start failed, 4 the service manager or the service could not be opened
+// with full access (a user without the right to control it).
+int RestartService(const wchar_t* serviceName);
 
 }  // namespace panel

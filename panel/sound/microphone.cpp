@@ -112,7 +112,7 @@ void Microphone::ListenToDeviceClicked(bool checked) {
     return;
   }
   SetListenToDevice(checked, window_.VendorId(), window_.ProductId());
-  RestartAudioService();
+  RestartService(kAudioService);
   Sleep(kAudioServiceSettle);
 }
 
