@@ -12,6 +12,7 @@ namespace {
 
 // Past either end of the volume slider's travel.
 constexpr int kBeyondTravel = 200;
+constexpr char kHeadsetSerial[] = "KV721F-0001";
 
 class PanelMicTest : public SharedPanelTest<PanelMicTest> {
  public:
@@ -108,6 +109,30 @@ TEST_F(PanelMicTest, BoostAndMuteSwitchTheMicrophonesGainControlAndMute) {
   EXPECT_TRUE(MicrophoneShows(" mute off")) << Microphone();
   Click("MicBoostImage");
   EXPECT_EQ(MicrophoneShows(" agc on"), boost) << Microphone();
+}
+
+// The headset taken away shows Mute and Monitor off; back, it gets its
+// microphone unmuted and Windows' listening off, as the buttons show.
+TEST_F(PanelMicTest, AHeadsetThatComesBackIsUnmutedAndNotMonitored) {
+  Click("MicMuteImage");
+  Click("MicMonitorImage");
+  ASSERT_TRUE(MicrophoneShows(" mute on")) << Microphone();
+  ASSERT_TRUE(MicrophoneShows(" listen on")) << Microphone();
+
+  ASSERT_EQ(p().Kv({"unplug", "--serial", kHeadsetSerial}).exitCode, 0);
+  ASSERT_TRUE(p().WaitForDeviceLabel("No headset found")) << p().DeviceLabel();
+  EXPECT_FALSE(Down("MicMuteImage"));
+  EXPECT_FALSE(Down("MicMonitorImage"));
+
+  ASSERT_EQ(p().Kv({"plug", "--serial", kHeadsetSerial}).exitCode, 0);
+  ASSERT_TRUE(p().WaitForDeviceLabel("Headset active")) << p().DeviceLabel();
+  EXPECT_TRUE(Eventually([] { return MicrophoneShows(" mute off") && MicrophoneShows(" listen off"); }, 10))
+      << Microphone();
+  EXPECT_FALSE(Down("MicMuteImage"));
+  EXPECT_FALSE(Down("MicMonitorImage"));
+  Click("PageMicLabel");
+  Signal({"tone", "440"});
+  EXPECT_TRUE(Eventually([] { return MeterWidth() > 0; }, 10)) << "the meter records from the headset again";
 }
 
 }  // namespace
