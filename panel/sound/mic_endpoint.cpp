@@ -12,7 +12,7 @@ constexpr int kMuteAttempts = 3;
 template <class Interface>
 class Held {
  public:
-  Held() = default;
+  explicit Held(Interface* pointer = nullptr) : pointer_(pointer) {}
   ~Held() {
     if (pointer_) pointer_->Release();
   }
@@ -32,10 +32,11 @@ class Held {
   Interface* pointer_ = nullptr;
 };
 
+// The endpoint's volume interface, or nullptr (also without an endpoint).
 IAudioEndpointVolume* ActivateVolume(IMMDevice* endpoint) {
   IAudioEndpointVolume* volume = nullptr;
-  if (FAILED(endpoint->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr,
-                                reinterpret_cast<void**>(&volume))))
+  if (!endpoint || FAILED(endpoint->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr,
+                                             reinterpret_cast<void**>(&volume))))
     return nullptr;
   return volume;
 }
@@ -69,11 +70,9 @@ class EndpointMic : public MicControl {
   }
 
   bool ReadVolume(int* percent) override {
-    Held<IAudioEndpointVolume> volume;
+    Held<IAudioEndpointVolume> volume(ActivateVolume(Endpoint()));
     UINT step = 0, count = 0;
-    if (!Endpoint() || !(*volume.out() = ActivateVolume(endpoint_)) ||
-        FAILED(volume->GetVolumeStepInfo(&step, &count)) || count < 2)
-      return false;
+    if (!volume.get() || FAILED(volume->GetVolumeStepInfo(&step, &count)) || count < 2) return false;
     *percent = static_cast<int>(step * 100 / (count - 1));
     return true;
   }
@@ -82,24 +81,20 @@ class EndpointMic : public MicControl {
     SetEndpointVolume(Endpoint(), percent);
   }
   bool ReadBoost(bool* on) override {
-    if (!Endpoint()) return false;
-    Held<IAudioAutoGainControl> control;
+    Held<IAudioAutoGainControl> control(FindAutoGainControl(Endpoint()));
     BOOL enabled = FALSE;
-    if (!(*control.out() = FindAutoGainControl(endpoint_)) || FAILED(control->GetEnabled(&enabled)))
-      return false;
+    if (!control.get() || FAILED(control->GetEnabled(&enabled))) return false;
     *on = enabled != FALSE;
     return true;
   }
   void SetBoost(bool on) override {
-    if (!Endpoint()) return;
-    Held<IAudioAutoGainControl> control;
-    if ((*control.out() = FindAutoGainControl(endpoint_))) control->SetEnabled(on ? TRUE : FALSE, nullptr);
+    Held<IAudioAutoGainControl> control(FindAutoGainControl(Endpoint()));
+    if (control.get()) control->SetEnabled(on ? TRUE : FALSE, nullptr);
   }
   bool ReadMute(bool* on) override {
-    Held<IAudioEndpointVolume> volume;
+    Held<IAudioEndpointVolume> volume(ActivateVolume(Endpoint()));
     BOOL mute = FALSE;
-    if (!Endpoint() || !(*volume.out() = ActivateVolume(endpoint_)) || FAILED(volume->GetMute(&mute)))
-      return false;
+    if (!volume.get() || FAILED(volume->GetMute(&mute))) return false;
     *on = mute != FALSE;
     return true;
   }
@@ -140,16 +135,15 @@ IAudioAutoGainControl* FindAutoGainControl(IMMDevice* endpoint) {
 
 int SetEndpointVolume(IMMDevice* endpoint, int percent) {
   if (!endpoint) return 1;
-  Held<IAudioEndpointVolume> volume;
-  if (!(*volume.out() = ActivateVolume(endpoint))) return 2;
+  Held<IAudioEndpointVolume> volume(ActivateVolume(endpoint));
+  if (!volume.get()) return 2;
   volume->SetMasterVolumeLevelScalar(static_cast<float>(percent * 0.01), nullptr);
   return 0;
 }
 
 bool SetEndpointMute(IMMDevice* endpoint, bool on) {
-  if (!endpoint) return false;
-  Held<IAudioEndpointVolume> volume;
-  if (!(*volume.out() = ActivateVolume(endpoint))) return false;
+  Held<IAudioEndpointVolume> volume(ActivateVolume(endpoint));
+  if (!volume.get()) return false;
   for (int attempt = 0; attempt < kMuteAttempts; ++attempt)
     if (SUCCEEDED(volume->SetMute(on ? TRUE : FALSE, nullptr))) return true;
   return false;
