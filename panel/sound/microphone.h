@@ -81,7 +81,6 @@ class Microphone {
   bool MicBoost() const { return micBoost_; }
   bool MicMute() const { return micMute_; }
   bool MonitorOn() const { return monitorOn_; }
-  int MonitorMode() const { return settings_.micMonitor; }
 
  private:
   MicControl& Control();

@@ -124,6 +124,18 @@ TEST_F(PanelMicTest, AHeadsetThatComesBackIsUnmutedAndNotMonitored) {
   EXPECT_FALSE(Down("MicMuteImage"));
   EXPECT_FALSE(Down("MicMonitorImage"));
 
+  // Without the headset the slider and the buttons only warn, once each.
+  const int sliderTop = IntField(p().State("MicSliderImage"), "top");
+  ASSERT_EQ(p().Kv({"drag", "kvpanel", "MicSliderImage", "0", "-40"}).exitCode, 0);
+  ASSERT_TRUE(p().WaitForDialog(10).has_value()) << "no warning for the slider";
+  p().Ui({"answer", "ok"});
+  EXPECT_FALSE(p().WaitForDialog(0.5).has_value()) << "the slider warned twice";
+  EXPECT_EQ(IntField(p().State("MicSliderImage"), "top"), sliderTop);
+  p().Click("MicBoostImage");
+  ASSERT_TRUE(p().WaitForDialog(10).has_value()) << "no warning for Mic Boost";
+  p().Ui({"answer", "ok"});
+  EXPECT_FALSE(Down("MicBoostImage"));
+
   ASSERT_EQ(p().Kv({"plug", "--serial", kHeadsetSerial}).exitCode, 0);
   ASSERT_TRUE(p().WaitForDeviceLabel("Headset active")) << p().DeviceLabel();
   EXPECT_TRUE(Eventually([] { return MicrophoneShows(" mute off") && MicrophoneShows(" listen off"); }, 10))

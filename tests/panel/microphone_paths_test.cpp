@@ -51,6 +51,7 @@ TEST_P(MicrophonePathTest, VolumeBoostAndMuteReachTheHeadsetsMicrophone) {
   microphone.JumpTo(top60 + 10);
   EXPECT_NE(HeadsetMicrophone().find("volume 60%"), std::string::npos) << HeadsetMicrophone();
   EXPECT_EQ(Caption(), "60");
+  EXPECT_EQ(microphone.MicVolume(), 60);
   EXPECT_EQ(SliderTop(), top60);
   const ui::TImage* filled = window.FindImageByTag(panel::kMicBarDownTag);
   EXPECT_EQ(filled->Top() + filled->Height(), top60 + 20) << "the filled bar reaches the slider's bottom";
