@@ -173,6 +173,13 @@ TEST_F(LoopBackTest, ReplaysTheMicrophoneUntilThePageChangesAndLeavesNoFile) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(Played(), played) << "nothing replayed after the stop";
   EXPECT_EQ(DumpLine("register 0x0200"), "") << "the loop-back leaves the chip alone";
+
+  // Back on the page with Monitor still on, it runs again until switched off.
+  microphone.StartCapture();
+  EXPECT_TRUE(Eventually([] { return std::filesystem::exists(RecordFile()); }));
+  microphone.ToggleMonitor();
+  EXPECT_FALSE(microphone.MonitorOn());
+  EXPECT_FALSE(std::filesystem::exists(RecordFile()));
 }
 
 TEST_F(LoopBackTest, SwitchingOffWhenItDoesNotRunTouchesNoFile) {
