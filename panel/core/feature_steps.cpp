@@ -2,6 +2,7 @@
 
 #include "panel/core/unbuilt_handlers.h"
 #include "ui/application.h"
+#include "ui/std_controls.h"
 
 namespace panel {
 namespace {
@@ -14,7 +15,6 @@ constexpr const wchar_t* kClickHandlers[] = {
     L"PageLEDLabelClick",             L"ColorSingleCheckImageClick",  L"ColorBreatheCheckImageClick",
     L"ColorRainbowCheckImageClick",   L"ColorPulsatingCheckImageClick", L"ColorLEDOffCheckImageClick",
     L"BeeTimerTimer",                 L"BeePlayTimerTimer",           L"BeeCheckBoxClick",
-    L"ListenToDeviceCheckBoxClick",
 };
 constexpr const wchar_t* kMouseHandlers[] = {
     L"ENCSliderImageMouseDown",          L"ENCSliderImageMouseUp",
@@ -47,11 +47,16 @@ FeatureSteps::FeatureSteps(SoundWindow& window)
     : window_(window),
       equalizer_(window, settings_, image_),
       sound3D_(window, image_),
-      soundField_(window) {}
+      soundField_(window),
+      microphone_(window, settings_) {}
 
 void FeatureSteps::RegisterHandlers(ui::TForm& form) {
   form.RegisterHandler(L"EQResetImageClick", ui::TNotifyEvent([this](ui::TObject*) { ResetEqualizer(); }));
   form.RegisterHandler(L"D3ResetImageClick", ui::TNotifyEvent([this](ui::TObject*) { sound3D_.Reset3D(); }));
+  form.RegisterHandler(L"ListenToDeviceCheckBoxClick", ui::TNotifyEvent([this](ui::TObject* sender) {
+                         const auto* box = dynamic_cast<const ui::TCheckBox*>(sender);
+                         microphone_.ListenToDeviceClicked(box && box->Checked());
+                       }));
   // Until their pages are built, these controls do nothing when used.
   RegisterUnbuiltHandlers(form, {kClickHandlers, kMouseHandlers, kMouseMoveHandlers, {}});
 }
@@ -106,6 +111,7 @@ void FeatureSteps::ShowSoundSwitchesOff() {
   equalizer_.ShowOff();
   sound3D_.ShowOff();
   soundField_.ShowEffect(kEffectNothing);
+  microphone_.ShowOff();
 }
 
 void FeatureSteps::ResetSoundOnDevice() {
@@ -138,6 +144,12 @@ void FeatureSteps::MouseDown(int tag) {
     sound3D_.CycleLink(tag);
   } else if (tag >= kFirstEffectTag && tag <= kLastEffectTag) {
     soundField_.SelectEffect(tag - kFirstEffectTag + 1);
+  } else if (tag == kMicBoostTag) {
+    microphone_.ToggleBoost();
+  } else if (tag == kMicMuteTag) {
+    microphone_.ToggleMute();
+  } else if (tag == kMicMonitorTag) {
+    microphone_.ToggleMonitor();
   }
 }
 
@@ -152,10 +164,12 @@ bool FeatureSteps::SliderMouse(const MSG& message) {
     case WM_MOUSEMOVE:
       equalizer_.DragTo(point.Y);
       sound3D_.DragTo(point.Y);
+      microphone_.DragTo(point.Y);
       return false;
     case WM_LBUTTONUP:
       equalizer_.EndDrag();
       sound3D_.EndDrag();
+      microphone_.EndDrag();
       return false;
     default:
       return false;
@@ -169,8 +183,10 @@ bool FeatureSteps::PressSlider(const ui::TControl& control, int cursorY) {
   const bool eqBar = (tag >= kEqFirstBarTag && tag < kEqFirstBarTag + kEqBands) ||
                      (tag >= kEqFirstBarDownTag && tag < kEqFirstBarDownTag + kEqBands);
   const bool d3Slider = tag >= kD3FirstSliderTag && tag <= kD3LastSliderTag;
+  const bool micSlider = tag == kMicSliderTag;
+  const bool micBar = tag == kMicBarTag || tag == kMicBarDownTag;
   const bool isSlider = &control == window_.FindImageByTag(tag);
-  if (!((eqSlider || d3Slider) && isSlider) && !eqBar) return false;
+  if (!((eqSlider || d3Slider || micSlider) && isSlider) && !eqBar && !micBar) return false;
   if (!window_.DeviceActive()) {
     window_.WarnNoDevice();
     return true;
@@ -178,6 +194,8 @@ bool FeatureSteps::PressSlider(const ui::TControl& control, int cursorY) {
   if (eqSlider) equalizer_.PressSlider(tag - kEqFirstSliderTag, cursorY);
   if (d3Slider) sound3D_.PressSlider(tag, cursorY);
   if (eqBar) equalizer_.JumpTo(tag % 100 - kEqFirstSliderTag, cursorY);
+  if (micSlider) microphone_.PressSlider(cursorY);
+  if (micBar) microphone_.JumpTo(cursorY);
   return false;
 }
 
@@ -185,6 +203,8 @@ void FeatureSteps::RefreshDisplays() {
   equalizer_.ShowEqPreset(equalizer_.Preset() - 1);
   sound3D_.Show3D();
   soundField_.ShowEffect(soundField_.Current());
+  microphone_.ShowMicVolume();
+  microphone_.ShowMicSwitches();
 }
 
 }  // namespace panel

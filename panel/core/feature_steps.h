@@ -7,6 +7,7 @@
 
 #include "panel/sound/eq_record.h"
 #include "panel/sound/equalizer.h"
+#include "panel/sound/microphone.h"
 #include "panel/sound/sound_3d.h"
 #include "panel/sound/sound_field.h"
 #include "panel/sound/sound_window.h"
@@ -65,9 +66,18 @@ class FeatureSteps {
   // (a drag goes on outside its slider): true when the message is used up.
   bool SliderMouse(const MSG& message);
 
-  // The microphone page's capture.
-  void StartMicrophoneCapture() {}
-  void StopMicrophoneCapture() {}
+  // The microphone page's capture (stopped too when the window ends), and
+  // its filled buffers (MM_WIM_DATA).
+  void StartMicrophoneCapture() { microphone_.StartCapture(); }
+  void StopMicrophoneCapture() { microphone_.StopCapture(); }
+  void MicrophoneData(LPARAM header) { microphone_.LevelMeterData(reinterpret_cast<const WAVEHDR*>(header)); }
+  // The microphone at activation and removal (DeviceHost's steps).
+  bool PrepareMicrophoneMonitor(WORD vendorId, WORD productId) {
+    return microphone_.PrepareMonitor(vendorId, productId);
+  }
+  void ResetMicrophoneSwitches() { microphone_.ResetSwitches(); }
+  void ReleaseCaptureEndpoint() { microphone_.ReleaseEndpoint(); }
+  void ForgetCaptureDevice() { microphone_.ForgetCaptureDevice(); }
   // The held virtual speaker motion, one step every 20 ms.
   void AdvanceSpeakerMotion() {}
   // After a skin change: the feature displays at their values.
@@ -93,6 +103,7 @@ class FeatureSteps {
   Equalizer equalizer_;
   Sound3D sound3D_;
   SoundField soundField_;
+  Microphone microphone_;
 };
 
 }  // namespace panel

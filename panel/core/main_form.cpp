@@ -13,6 +13,7 @@
 #include "panel/core/device_sdk.h"
 #include "panel/core/direct_device.h"
 #include "panel/core/os_class.h"
+#include "platform/audio.h"
 #include "platform/process.h"
 #include "platform/devices.h"
 #include "platform/session.h"
@@ -56,7 +57,8 @@ TAudioMainForm::TAudioMainForm(ui::TComponent* owner, const std::string& formTex
   const UserChoices choices = skin_->Begin();
   SetUpIcons();
   ReadStartupKeys();
-  features_.Configure({keys_.oldVersion, keys_.defaultIni, installFolderName_, keys_.exclusive3DV71});
+  features_.Configure(
+      {keys_.oldVersion, keys_.defaultIni, installFolderName_, keys_.exclusive3DV71, keys_.micMonitor, osClass_});
 
   languages_ = std::make_unique<Languages>(*this, config_, static_cast<LanguageWindow&>(*this),
                                            skin_->ResolutionFolder(), choices.languageName, osClass_);
@@ -142,7 +144,7 @@ void TAudioMainForm::RegisterMessages() {
 void TAudioMainForm::ReadStartupKeys() {
   keys_.oldVersion = ReadConfigInt(configFile_, L"Version", L"OldVersion") != 0;
   keys_.defaultIni = ReadConfigInt(configFile_, L"Version", L"DefaultIni");
-  keys_.micMonitor = ReadConfigInt(configFile_, L"Mic", L"Monitor");
+  keys_.micMonitor = ReadConfigInt(configFile_, L"Mic", L"Monitor", kMonitorRegistersAndListen);
   keys_.v7ch1Scalar = ReadV7ch1Scalar(configFile_);
   keys_.encButtonMode = ReadConfigInt(configFile_, L"DefaultSet", L"EncButtonMode");
   keys_.encGpio = ReadConfigInt(configFile_, L"DefaultSet", L"EncGpio");
@@ -180,6 +182,7 @@ void TAudioMainForm::WndProc(ui::TMessage& message) {
   if (exitMessage_ != 0 && message.Msg == exitMessage_) Perform(WM_CLOSE, 0, 0);
   if (resumeMessage_ != 0 && message.Msg == resumeMessage_) UncheckPlugins(*modeMenu_);
   if (message.Msg == WM_DEVICECHANGE && device_) DispatchDeviceChange(*device_, message.WParam, message.LParam);
+  if (message.Msg == MM_WIM_DATA) features_.MicrophoneData(message.LParam);
   TForm::WndProc(message);
 }
 
@@ -195,6 +198,7 @@ void TAudioMainForm::FormDestroy(ui::TObject*) {
   destroyed_ = true;
   features_.SaveLastProfile();
   features_.CloseTestSound();
+  features_.StopMicrophoneCapture();
   features_.ResetSoundOnDevice();
   const HANDLE device = OpenHidDevice(device_->ActiveVendorId(), device_->ActiveProductId());
   if (device) {

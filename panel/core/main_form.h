@@ -32,7 +32,7 @@ namespace panel {
 struct StartupKeys {
   bool oldVersion = false;
   int defaultIni = 0;
-  int micMonitor = 0;
+  int micMonitor = 1;
   float v7ch1Scalar = 2.0f;
   int encButtonMode = 0;
   int encGpio = 0;
@@ -123,6 +123,12 @@ class TAudioMainForm : public ui::TForm,
   void ReapplyEqualizer() override { features_.ReapplyEqualizer(); }
   void Reapply3D() override { features_.Reapply3D(); }
   void ShowFeatureSwitchesOff() override { features_.ShowSoundSwitchesOff(); }
+  bool PrepareMicrophoneMonitor(WORD vendorId, WORD productId) override {
+    return features_.PrepareMicrophoneMonitor(vendorId, productId);
+  }
+  void ResetMicrophoneSwitches() override { features_.ResetMicrophoneSwitches(); }
+  void ReleaseCaptureEndpoint() override { features_.ReleaseCaptureEndpoint(); }
+  void ForgetCaptureDevice() override { features_.ForgetCaptureDevice(); }
   // SkinWindowHooks.
   void RefreshFeatureDisplays() override { features_.RefreshDisplays(); }
   // SoundWindow.

@@ -21,6 +21,8 @@ struct SoundSettings {
   int defaultIni = 0;               // [Version] DefaultIni
   std::wstring installFolderName;   // [Version] InstallFolderName, for the default profile's path
   int exclusive3DV71 = 0;           // [DefaultSet] 3DV7ch1MutuallyExclusive
+  int micMonitor = 1;               // [Mic] Monitor: how Monitor is carried out
+  int osClass = 0;                  // GetOsClass: the microphone's path (endpoint or mixer)
 };
 
 class SoundWindow {

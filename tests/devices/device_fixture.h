@@ -23,7 +23,10 @@ inline constexpr char kSerial[] = "KV721F-0001";
 
 class DeviceTest : public TunehostTest {
  protected:
-  DeviceTest() { EXPECT_EQ(Plug(), ERROR_SUCCESS); }
+  // `spec` picks the machine's Windows (FastSpec: Windows 10, 64-bit).
+  explicit DeviceTest(const platform::MachineSpec& spec = FastSpec()) : TunehostTest(spec) {
+    EXPECT_EQ(Plug(), ERROR_SUCCESS);
+  }
 
   static DWORD Plug(uint32_t productId = 0x721F, const std::string& serial = kSerial,
                     uint32_t reportLength = 65) {

@@ -1,6 +1,7 @@
 #include "tests/panel/page_window.h"
 
 #include "panel/sound/equalizer.h"
+#include "panel/sound/microphone.h"
 #include "panel/sound/sound_3d.h"
 #include "ui/graphic_controls.h"
 
@@ -29,6 +30,12 @@ PageWindow::PageWindow(ui::TApplication& app) : form_(new ui::TForm(&app)) {
     AddControl<ui::TImage>(*form_, tag, 165, 20);
     AddControl<ui::TLabel>(*form_, tag, 130, 16);
   }
+  skin_.numbers.micSlider = {150, 120};
+  skin_.numbers.micProgressLength = 200;
+  AddControl<ui::TImage>(*form_, panel::kMicBarDownTag, 150, 140);
+  AddControl<ui::TImage>(*form_, panel::kMicSliderTag, 210, 20);
+  AddControl<ui::TLabel>(*form_, panel::kMicSliderTag, 212, 16);
+  AddControl<ui::TImage>(*form_, 0, 236, 12)->SetName(L"MicProgressImage");
 }
 
 ui::TImage* PageWindow::FindImageByTag(int tag) const { return ui::FindLastByTag<ui::TImage>(*form_, tag); }

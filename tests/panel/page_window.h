@@ -1,7 +1,8 @@
 // A sound page's window for tests and benchmarks: the pages' controls on a
 // bare form (the equalizer's sliders, filled bars and value labels, the 3D
-// sliders and value labels, by tag; the travel of the package's skin), always active and in step with the
-// headset 7A3C:721F.
+// sliders and value labels, the microphone's slider, filled bar, value label
+// and level meter, by tag; the travel of the package's skin), always active
+// and in step with the headset 7A3C:721F.
 #pragma once
 
 #include <string>

@@ -2,12 +2,14 @@
 
 #include <sstream>
 
+#include "base/text.h"
+#include "panel/core/capture_endpoint.h"
 #include "panel/core/device_sdk.h"
 #include "tests/panel/sdk_on_machine.h"
 
 namespace test {
 
-SoundPageTest::SoundPageTest() {
+SoundPageTest::SoundPageTest(const platform::MachineSpec& spec) : DeviceTest(spec) {
   EXPECT_EQ(LoadSdkOnMachine(machine_), 0);
   EXPECT_EQ(panel::DeviceSdk().fnDLLKV_SetActive_Device(0x7A3C, 0x721F), 0);
   equalizer.InitEqDefaults();
@@ -27,6 +29,12 @@ std::string SoundPageTest::DumpLine(const std::string& prefix) {
     if (start != std::string::npos && line.compare(start, prefix.size(), prefix) == 0) return line.substr(start);
   }
   return "";
+}
+
+std::string SoundPageTest::HeadsetMicrophone() {
+  std::wstring description;
+  if (!panel::FindCaptureDeviceDescription(0x7A3C, 0x721F, &description)) return "";
+  return DumpLine("microphone \"Microphone (" + base::WideToUtf8(description) + ")\"");
 }
 
 }  // namespace test

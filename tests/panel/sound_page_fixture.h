@@ -17,12 +17,15 @@ namespace test {
 
 class SoundPageTest : public DeviceTest {
  protected:
-  SoundPageTest();
+  explicit SoundPageTest(const platform::MachineSpec& spec = FastSpec());
 
   // `kvmachine device ARGS...` on the test's machine, expecting success.
   void Device(const std::vector<std::string>& args);
   // The chip's line that starts with `prefix` in `kvmachine device dump`.
   std::string DumpLine(const std::string& prefix);
+  // The dump's line of the headset's microphone (its capture endpoint:
+  // volume, mute, agc, listen), beside the machine's other microphones.
+  std::string HeadsetMicrophone();
 
   base::ManualClock clock{1000};
   ui::TApplication app{clock};

@@ -24,7 +24,7 @@ inline constexpr const wchar_t* kWorkList = L"SOFTWARE\\KVN 72xx Software";
 
 class TunehostTest : public DaemonTest {
  protected:
-  TunehostTest() {
+  explicit TunehostTest(const platform::MachineSpec& spec = FastSpec()) : DaemonTest(spec) {
     std::filesystem::create_directories(machine_.DriveC() / "Windows/System32");
     std::filesystem::copy_file(std::filesystem::path(KV_BIN_DIR) / "tunehost",
                                machine_.DriveC() / "Windows/System32/Tunehost.exe");
