@@ -56,7 +56,8 @@ TAudioMainForm::TAudioMainForm(ui::TComponent* owner, const std::string& formTex
   const UserChoices choices = skin_->Begin();
   SetUpIcons();
   ReadStartupKeys();
-  features_.Configure({keys_.oldVersion, keys_.defaultIni, installFolderName_, keys_.exclusive3DV71});
+  features_.Configure({keys_.oldVersion, keys_.defaultIni, installFolderName_, keys_.exclusive3DV71,
+                       keys_.v7ch1Scalar, config_.SourceFolderFullPath});
 
   languages_ = std::make_unique<Languages>(*this, config_, static_cast<LanguageWindow&>(*this),
                                            skin_->ResolutionFolder(), choices.languageName, osClass_);
@@ -147,6 +148,7 @@ void TAudioMainForm::ReadStartupKeys() {
   keys_.encButtonMode = ReadConfigInt(configFile_, L"DefaultSet", L"EncButtonMode");
   keys_.encGpio = ReadConfigInt(configFile_, L"DefaultSet", L"EncGpio");
   keys_.exclusive3DV71 = ReadConfigInt(configFile_, L"DefaultSet", L"3DV7ch1MutuallyExclusive");
+  keys_.bee = ReadConfigInt(configFile_, L"Version", L"Bee");
 }
 
 // A device active at start begins with virtual 7.1 off, the microphone's

@@ -37,6 +37,7 @@ struct StartupKeys {
   int encButtonMode = 0;
   int encGpio = 0;
   int exclusive3DV71 = 0;
+  int bee = 0;  // [Version] Bee: 1 offers the Bee test
 };
 
 class TAudioMainForm : public ui::TForm,
@@ -123,8 +124,11 @@ class TAudioMainForm : public ui::TForm,
   void ReapplyEqualizer() override { features_.ReapplyEqualizer(); }
   void Reapply3D() override { features_.Reapply3D(); }
   void ShowFeatureSwitchesOff() override { features_.ShowSoundSwitchesOff(); }
+  void ChooseVirtual71Target() override { features_.ChooseVirtual71Target(); }
+  void SendVirtual71Target() override { features_.SendVirtual71Target(); }
   // SkinWindowHooks.
   void RefreshFeatureDisplays() override { features_.RefreshDisplays(); }
+  void RescaleSpeakers(double factor) override { features_.RescaleSpeakers(factor); }
   // SoundWindow.
   ui::TForm& Form() override { return *this; }
   DisplayState& Shown() override { return state_; }

@@ -21,6 +21,8 @@ struct SoundSettings {
   int defaultIni = 0;               // [Version] DefaultIni
   std::wstring installFolderName;   // [Version] InstallFolderName, for the default profile's path
   int exclusive3DV71 = 0;           // [DefaultSet] 3DV7ch1MutuallyExclusive
+  float v7ch1Scalar = 2.0f;         // [DefaultSet] V7ch1Scalar, in tenths there
+  std::wstring programFolder;       // the program's own folder, which holds bee.wav
 };
 
 class SoundWindow {
