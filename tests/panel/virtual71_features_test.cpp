@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "panel/sound/bee_test.h"
 #include "tests/panel/virtual71_fixture.h"
+#include "ui/media_player.h"
 #include "ui/std_controls.h"
 
 namespace test {
@@ -39,6 +41,9 @@ class Virtual71FeaturesTest : public Virtual71Test {
 };
 
 TEST_F(Virtual71Test, TheBeeStacksTheSpeakersCirclesWithThemAndGivesThemBack) {
+  std::filesystem::copy_file(std::filesystem::path(KV_BIN_DIR) / "../package/bee.wav",
+                             machine_.DriveC() / "KVN/bee.wav");
+  settings.programFolder = L"C:\\KVN\\";
   panel::BeeTest bee(window, settings, virtual71);
   virtual71.SetEnabled(true);
   virtual71.LayoutVirtual71();
@@ -56,6 +61,15 @@ TEST_F(Virtual71Test, TheBeeStacksTheSpeakersCirclesWithThemAndGivesThemBack) {
   EXPECT_EQ((panel::IconPosition{beeImage.Left(), beeImage.Top()}), stacked);
   for (const wchar_t* timer : {L"BeeTimer", L"BeePlayTimer"})
     EXPECT_TRUE(dynamic_cast<ui::TTimer&>(*component(timer)).Enabled()) << timer;
+  auto& player = dynamic_cast<ui::TMediaPlayer&>(*component(L"MediaPlayer"));
+  ASSERT_TRUE(player.IsOpen()) << "bee.wav from the program's folder";
+  const uint64_t half = player.Length() / 2;
+  clock.Advance(half);
+  bee.LoopSound();
+  EXPECT_EQ(player.Position(), half) << "still playing: not started again";
+  clock.Advance(player.Length());
+  bee.LoopSound();
+  EXPECT_EQ(player.Position(), 0u) << "played through: started again";
 
   for (int tick = 0; tick < 90; ++tick) bee.AdvanceBee();
   // A quarter turn clockwise on the screen: below the centre, bee and all.
@@ -88,6 +102,7 @@ TEST_F(Virtual71Test, TheBeeStacksTheSpeakersCirclesWithThemAndGivesThemBack) {
   EXPECT_FALSE(beeImage.Visible());
   for (const wchar_t* timer : {L"BeeTimer", L"BeePlayTimer"})
     EXPECT_FALSE(dynamic_cast<ui::TTimer&>(*component(timer)).Enabled()) << timer;
+  EXPECT_FALSE(player.IsOpen());
 }
 
 TEST_F(Virtual71FeaturesTest, WhileTheBeeFliesResetAndTheMotionsDoNothing) {
