@@ -5,8 +5,8 @@
 // device's own steps are DeviceHost's.)
 #pragma once
 
-#include "panel/sound/eq_record.h"
 #include "panel/sound/bee_test.h"
+#include "panel/sound/eq_record.h"
 #include "panel/sound/equalizer.h"
 #include "panel/sound/sound_3d.h"
 #include "panel/sound/sound_field.h"

@@ -46,6 +46,12 @@ SpeakerCircle Virtual71::Circle() const {
   return {numbers.virtualCenterX, numbers.virtualCenterY, numbers.virtualRadius};
 }
 
+ui::TImage* Virtual71::Icon(int channel) const {
+  ui::TImage*& icon = icons_[channel];
+  if (!icon) icon = window_.FindImageByTag(kFirstSpeakerIconTag + channel);
+  return icon;
+}
+
 bool Virtual71::ToggleEnable() {
   enable_ = !enable_;
   return enable_;

@@ -77,7 +77,9 @@ class Virtual71 {
 
   SpeakerPolars& Polars() { return polar_; }
   SpeakerCircle Circle() const;
-  ui::TImage* Icon(int channel) const { return window_.FindImageByTag(kFirstSpeakerIconTag + channel); }
+  // Looked up once: the icons live as long as the window, and a tick
+  // would otherwise search the whole form for each of them twice.
+  ui::TImage* Icon(int channel) const;
 
  private:
   void ShowMotion();
@@ -101,6 +103,7 @@ class Virtual71 {
   SpeakerPolars polar_{};
   std::array<SpeakerSend, kSpeakerChannels> send_{};
   IconGrab grab_;
+  mutable std::array<ui::TImage*, kSpeakerChannels> icons_{};
 };
 
 }  // namespace panel
