@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "tests/panel/virtual71_fixture.h"
+#include "tests/support/host_files.h"
 
 namespace test {
 namespace {
@@ -44,6 +45,32 @@ TEST_F(Virtual71Test, TheBlockCarriesEachIconsScaledDistanceAndQuadrantAngle) {
   EXPECT_NE(DumpLine("sdk switches").find(" v71 1 "), std::string::npos);
 }
 
+TEST_F(Virtual71Test, ResetTakesTheDefaultProfilesPlacesAndKeepsAnIconWhoseEntryIsBad) {
+  settings.defaultIni = 1;
+  settings.installFolderName = L"KVN";
+  WriteMachineFile(machine_, "Users/User/AppData/Roaming/KVN/DefaultProfile.ini",
+                   "[Virtual7ch1]\r\nL=420,150\r\nR=0x226,0x8C\r\nC=470\r\nSUB=abc,190\r\n"
+                   "LS=340,250x\r\nRS=\r\nRB=560,360\r\n");
+  const panel::IconPosition kept{kCx, kCy};  // where the fixture put every icon
+  const panel::IconPosition expected[panel::kSpeakerChannels] = {
+      {420, 150},  // L
+      {550, 140},  // R, in hexadecimal
+      kept,        // C: one number
+      kept,        // SUB: not a number
+      kept,        // LS: a number with more after it
+      kept,        // RS: empty
+      kept,        // LB: missing
+      {560, 360},  // RB
+  };
+  virtual71.SetEnabled(true);
+  virtual71.LayoutVirtual71();
+  for (int k = 0; k < panel::kSpeakerChannels; ++k) EXPECT_EQ(IconPositions()[k], expected[k]) << k;
+  const auto speakers = ChipSpeakers();
+  EXPECT_NEAR(speakers.at("L").first, std::hypot(50.0f, 100.0f) * 1.7f / 130, 1e-6) << "sent from the new places";
+  EXPECT_EQ(speakers.at("C"), std::make_pair(0.0f, 0.0f));
+  EXPECT_TRUE(window.Shown().virtualOn) << "7ch1-EN shows the switch";
+}
+
 TEST_F(Virtual71Test, NarrowAndEnlargeStopAsSoonAsOneSpeakerReachesItsLimit) {
   const struct {
     int tag;
@@ -63,6 +90,19 @@ TEST_F(Virtual71Test, NarrowAndEnlargeStopAsSoonAsOneSpeakerReachesItsLimit) {
     EXPECT_EQ(virtual71.Polars()[1].distance, c.farAfter);
     EXPECT_EQ(virtual71.Icon(0)->Left(), kCx + static_cast<int>(c.nearAfter)) << "the icon follows";
   }
+}
+
+TEST_F(Virtual71Test, ASkinWithAnotherRadiusScalesEveryDistance) {
+  PlaceIcons({{{40, 0}, {0, -60}, {-20, 0}, {0, 30}, {-80, 0}, {80, 0}, {0, 0}, {0, 100}}});
+  virtual71.Rescale(1.5);
+  const std::pair<int, int> scaled[] = {{60, 0}, {0, -90}, {-30, 0}, {0, 45}, {-120, 0}, {120, 0}, {0, 0}, {0, 150}};
+  for (int k = 0; k < panel::kSpeakerChannels; ++k) {
+    SCOPED_TRACE(k);
+    // Truncated toward zero: a hair inside the exact place may cost a pixel.
+    EXPECT_NEAR(IconPositions()[k].left, kCx + scaled[k].first, 1);
+    EXPECT_NEAR(IconPositions()[k].top, kCy + scaled[k].second, 1);
+  }
+  EXPECT_EQ(virtual71.Polars()[7].distance, 150);
 }
 
 TEST_F(Virtual71Test, MotionsExcludeEachOtherAndRotationNeedsVirtual71On) {
