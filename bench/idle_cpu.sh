@@ -9,7 +9,9 @@
 # Qt's, and without one on Qt's. For each it reports the program's and the
 # daemon's CPU time over SECONDS (20) as a share of one core, read from
 # /proc/PID/stat, and how often their threads woke. Goal for the panel:
-# under 0.5 % of a core. BIN_DIR defaults to build-release/bin.
+# under 0.5 % of a core; with the virtual 7.1 speakers turning (7ch1-EN and
+# CW clicked, a tick every 20 ms) under 2 %. BIN_DIR defaults to
+# build-release/bin.
 set -euo pipefail
 
 bin=$(cd "${1:-build-release/bin}" && pwd)
@@ -72,8 +74,14 @@ measure_started() {
 }
 
 measure "kvpanel at logon (-serviceboot, in the tray)" "$(boot_to_panel)"
-measure_started "kvpanel -servicestart (window shown)" TAudioMainForm "" \
-  'C:\Program Files (x86)\KVN 72xx Audio\kvpanel.exe' -servicestart
+panel='C:\Program Files (x86)\KVN 72xx Audio\kvpanel.exe'
+measure_started "kvpanel -servicestart (window shown)" TAudioMainForm "" "$panel" -servicestart
+"$bin/kvmachine" run "$panel" -servicestart >/dev/null &
+run=$!
+pid=$(panel_pid)
+for control in PageVirtual7p1Label VirtualEnableImage VirtualClockwiseImage; do kv click kvpanel "$control" >/dev/null; done
+measure "kvpanel, virtual 7.1 speakers turning" "$pid"
+wait "$run"
 tools='C:\Tools\gui_loop_app.exe'
 measure_started "gui_loop_app --timer 20 (model loop)" TApplication gui_loop_app "$tools" --timer 20
 measure_started "gui_loop_app --qt --timer 20 (Qt loop)" TApplication gui_loop_app "$tools" --qt --timer 20

@@ -1,5 +1,6 @@
 #include "panel/core/feature_steps.h"
 
+#include "panel/core/direct_device.h"
 #include "panel/core/unbuilt_handlers.h"
 #include "ui/application.h"
 #include "ui/std_controls.h"
@@ -9,18 +10,30 @@ namespace {
 
 // The features' handlers of the main window's form file that are not built yet, by kind.
 constexpr const wchar_t* kClickHandlers[] = {
-    L"VirtualResetImageClick",        L"ENCFunctionImageClick",       L"VMFunctionImageClick",
-    L"VMEffectNoneImageClick",        L"VMEffect1ImageClick",         L"VMEffect2ImageClick",
-    L"VMEffect3ImageClick",           L"VMEffect4ImageClick",         L"PageLEDClick",
-    L"PageLEDLabelClick",             L"ColorSingleCheckImageClick",  L"ColorBreatheCheckImageClick",
-    L"ColorRainbowCheckImageClick",   L"ColorPulsatingCheckImageClick", L"ColorLEDOffCheckImageClick",
-    L"BeeTimerTimer",                 L"BeePlayTimerTimer",           L"BeeCheckBoxClick",
+    L"ENCFunctionImageClick",
+    L"VMFunctionImageClick",
+    L"VMEffectNoneImageClick",
+    L"VMEffect1ImageClick",
+    L"VMEffect2ImageClick",
+    L"VMEffect3ImageClick",
+    L"VMEffect4ImageClick",
+    L"PageLEDClick",
+    L"PageLEDLabelClick",
+    L"ColorSingleCheckImageClick",
+    L"ColorBreatheCheckImageClick",
+    L"ColorRainbowCheckImageClick",
+    L"ColorPulsatingCheckImageClick",
+    L"ColorLEDOffCheckImageClick",
 };
 constexpr const wchar_t* kMouseHandlers[] = {
-    L"ENCSliderImageMouseDown",          L"ENCSliderImageMouseUp",
-    L"ColorBreatheSliderImageMouseDown", L"ColorBreatheSliderImageMouseUp",
-    L"ColorRainbowSliderImageMouseDown", L"ColorRainbowSliderImageMouseUp",
-    L"ColorPulsatingSliderImageMouseDown", L"ColorPulsatingSliderImageMouseUp",
+    L"ENCSliderImageMouseDown",
+    L"ENCSliderImageMouseUp",
+    L"ColorBreatheSliderImageMouseDown",
+    L"ColorBreatheSliderImageMouseUp",
+    L"ColorRainbowSliderImageMouseDown",
+    L"ColorRainbowSliderImageMouseUp",
+    L"ColorPulsatingSliderImageMouseDown",
+    L"ColorPulsatingSliderImageMouseUp",
     L"OnShapeMouseDown",
 };
 constexpr const wchar_t* kMouseMoveHandlers[] = {
@@ -48,7 +61,9 @@ FeatureSteps::FeatureSteps(SoundWindow& window)
       equalizer_(window, settings_, image_),
       sound3D_(window, image_),
       soundField_(window),
-      microphone_(window, settings_) {}
+      microphone_(window, settings_),
+      virtual71_(window, settings_),
+      bee_(window, settings_, virtual71_) {}
 
 void FeatureSteps::RegisterHandlers(ui::TForm& form) {
   form.RegisterHandler(L"EQResetImageClick", ui::TNotifyEvent([this](ui::TObject*) { ResetEqualizer(); }));
@@ -57,6 +72,16 @@ void FeatureSteps::RegisterHandlers(ui::TForm& form) {
                          const auto* box = dynamic_cast<const ui::TCheckBox*>(sender);
                          microphone_.ListenToDeviceClicked(box && box->Checked());
                        }));
+  // RESET and the motions rest while the Bee test moves the speakers.
+  form.RegisterHandler(L"VirtualResetImageClick", ui::TNotifyEvent([this](ui::TObject*) {
+                         if (!bee_.Checked()) virtual71_.LayoutVirtual71();
+                       }));
+  form.RegisterHandler(L"BeeCheckBoxClick", ui::TNotifyEvent([this](ui::TObject* sender) {
+                         if (auto* box = dynamic_cast<ui::TCheckBox*>(sender))
+                           bee_.SetChecked(box->Checked());
+                       }));
+  form.RegisterHandler(L"BeeTimerTimer", ui::TNotifyEvent([this](ui::TObject*) { bee_.AdvanceBee(); }));
+  form.RegisterHandler(L"BeePlayTimerTimer", ui::TNotifyEvent([this](ui::TObject*) { bee_.LoopSound(); }));
   // Until their pages are built, these controls do nothing when used.
   RegisterUnbuiltHandlers(form, {kClickHandlers, kMouseHandlers, kMouseMoveHandlers, {}});
 }
@@ -71,7 +96,22 @@ void FeatureSteps::SetSoundDefaults() {
   sound3D_.Begin();
   sound3D_.Show3D();
   soundField_.ShowEffect(kEffectNothing);
+  virtual71_.TakeIconPositions();
 }
+
+void FeatureSteps::SwitchVirtual71OffAtStart() {
+  DWORD value = 0;
+  FilterBeginRequest(&value);
+  virtual71_.SetEnabled(false);
+  virtual71_.SendOnOff(false);
+  virtual71_.ComputeSpeakerPolar(false);
+  virtual71_.SendVirtual71();
+  FilterEndRequest(0, &value);
+}
+
+void FeatureSteps::ApplyVirtual71Defaults() { virtual71_.LayoutVirtual71(); }
+
+void FeatureSteps::HideTestSoundPicture() { bee_.HidePicture(); }
 
 // The device's memory is read twice in a row, as the device wants it.
 bool FeatureSteps::SyncEqualizerFromMemory() {
@@ -107,11 +147,42 @@ void FeatureSteps::Reapply3D() {
   }
 }
 
+void FeatureSteps::ChooseVirtual71Target() {
+  virtual71_.SetEnabled(defaults_.v71Enable && !(settings_.exclusive3DV71 == 1 && sound3D_.Enabled()));
+  virtual71_.ShowEnable();
+}
+
+// Each call is tried once more when the device refuses it.
+void FeatureSteps::SendVirtual71Target() {
+  const bool on = virtual71_.Enabled();
+  if (virtual71_.SendOnOff(on) != 0) virtual71_.SendOnOff(on);
+  virtual71_.ComputeSpeakerPolar(false);
+  if (virtual71_.SendVirtual71() != 0) virtual71_.SendVirtual71();
+  if (virtual71_.SendScalar() != 0) virtual71_.SendScalar();
+  if (window_.Shown().page == kVirtual71Page && lastProfileVirtual71_) {
+    virtual71_.SetEnabled(true);
+    virtual71_.ShowEnable();
+    virtual71_.SendOnOff(true);
+  }
+}
+
 void FeatureSteps::ShowSoundSwitchesOff() {
   equalizer_.ShowOff();
   sound3D_.ShowOff();
   soundField_.ShowEffect(kEffectNothing);
   microphone_.ShowOff();
+  virtual71_.ShowOff();
+}
+
+void FeatureSteps::CloseTestSound() { bee_.CloseSound(); }
+
+void FeatureSteps::SwitchVirtual71Off() {
+  virtual71_.SetEnabled(false);
+  virtual71_.SendOnOff(false);
+}
+
+void FeatureSteps::AdvanceSpeakerMotion() {
+  if (!bee_.Checked()) virtual71_.AdvanceMotion();
 }
 
 void FeatureSteps::ResetSoundOnDevice() {
@@ -129,6 +200,13 @@ void FeatureSteps::ResetEqualizer() {
 void FeatureSteps::Toggle3D() {
   if (sound3D_.ToggleEnable() && settings_.exclusive3DV71 == 1) SwitchVirtual71OffFor3D();
   sound3D_.ApplyEnable();
+}
+
+void FeatureSteps::SwitchVirtual71OffFor3D() { virtual71_.SwitchOffFor3D(); }
+
+void FeatureSteps::ToggleVirtual71() {
+  if (virtual71_.ToggleEnable() && settings_.exclusive3DV71 == 1) sound3D_.SwitchOffForVirtual71();
+  virtual71_.ApplyEnable();
 }
 
 void FeatureSteps::MouseDown(int tag) {
@@ -150,6 +228,10 @@ void FeatureSteps::MouseDown(int tag) {
     microphone_.ToggleMute();
   } else if (tag == kMicMonitorTag) {
     microphone_.ToggleMonitor();
+  } else if (tag == kVirtual71EnableTag) {
+    ToggleVirtual71();
+  } else if (tag == kRotateCwTag || tag == kRotateCcwTag || tag == kNarrowTag || tag == kEnlargeTag) {
+    if (!bee_.Checked()) virtual71_.ToggleMotion(tag);
   }
 }
 
@@ -159,17 +241,22 @@ bool FeatureSteps::SliderMouse(const MSG& message) {
   switch (message.message) {
     case WM_LBUTTONDOWN: {
       const ui::TControl* control = window_.Form().ControlAtPos(point);
+      // A speaker icon's press goes on to the window too, which warns
+      // without a device.
+      if (control && virtual71_.PressIcon(control->Tag(), point)) return false;
       return control && PressSlider(*control, point.Y);
     }
     case WM_MOUSEMOVE:
       equalizer_.DragTo(point.Y);
       sound3D_.DragTo(point.Y);
       microphone_.DragTo(point.Y);
+      virtual71_.DragTo(point);
       return false;
     case WM_LBUTTONUP:
       equalizer_.EndDrag();
       sound3D_.EndDrag();
       microphone_.EndDrag();
+      virtual71_.EndDrag();
       return false;
     default:
       return false;
@@ -206,5 +293,7 @@ void FeatureSteps::RefreshDisplays() {
   microphone_.ShowMicVolume();
   microphone_.ShowMicSwitches();
 }
+
+void FeatureSteps::RescaleSpeakers(double factor) { virtual71_.Rescale(factor); }
 
 }  // namespace panel

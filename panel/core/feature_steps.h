@@ -5,12 +5,14 @@
 // device's own steps are DeviceHost's.)
 #pragma once
 
+#include "panel/sound/bee_test.h"
 #include "panel/sound/eq_record.h"
 #include "panel/sound/equalizer.h"
 #include "panel/sound/microphone.h"
 #include "panel/sound/sound_3d.h"
 #include "panel/sound/sound_field.h"
 #include "panel/sound/sound_window.h"
+#include "panel/sound/virtual71.h"
 #include "platform/session.h"
 #include "ui/forms.h"
 
@@ -20,6 +22,7 @@ namespace panel {
 struct ProfileDefaults {
   bool eqEnable = false;   // [EQ] EQEN
   bool d3Enable = false;   // [3D] 3DEN
+  bool v71Enable = false;  // [Virtual7ch1] 7ch1EN
 };
 
 class FeatureSteps {
@@ -34,12 +37,12 @@ class FeatureSteps {
   void Configure(const SoundSettings& settings) { settings_ = settings; }
 
   // Construction, in the window's order.
-  void PrepareEqualizer();              // the default configuration image and the four presets
-  void LoadDefaultProfile() {}          // [Version] DefaultIni is 1
-  void SetSoundDefaults();              // 3D defaults, effect 1 "Nothing", the speaker positions
-  void SwitchVirtual71OffAtStart() {}   // an active device: virtual 7.1 off inside the filter's requests
-  void ApplyVirtual71Defaults() {}      // virtual 7.1 from the default profile
-  void HideTestSoundPicture() {}
+  void PrepareEqualizer();           // the default configuration image and the four presets
+  void LoadDefaultProfile() {}       // [Version] DefaultIni is 1
+  void SetSoundDefaults();           // 3D defaults, effect 1 "Nothing", the speaker positions
+  void SwitchVirtual71OffAtStart();  // an active device: virtual 7.1 off inside the filter's requests
+  void ApplyVirtual71Defaults();     // virtual 7.1 from the default profile
+  void HideTestSoundPicture();
   bool LoadLastProfile() { return false; }  // false: there is none
   void ReadVoiceSettingsFromDevice() {}     // noise cancellation and VoiceMagic, without a last profile
   void ReadSoundFromDeviceMemory();         // equalizer and 3D sound, when the profile says so
@@ -47,14 +50,18 @@ class FeatureSteps {
   // Activation of a device that arrived or was found by Timer1.
   void ReapplyEqualizer();
   void Reapply3D();
+  // Virtual 7.1's target from the default profile, shown; then sent with
+  // the speakers and the scale factor (inside the filter's requests).
+  void ChooseVirtual71Target();
+  void SendVirtual71Target();
   // Removal: the switches shown off, effect "Nothing" shown.
   void ShowSoundSwitchesOff();
 
   // Destruction, while a device handle can still be opened.
   void SaveLastProfile() {}
-  void CloseTestSound() {}
+  void CloseTestSound();
   void ResetSoundOnDevice();  // the preset's defaults, equalizer off, 3D and FBM reset, 3D off
-  void SwitchVirtual71Off() {}
+  void SwitchVirtual71Off();
   void StopLighting() {}  // the effect thread's handle closed, lighting mode off
 
   // Clicks on the tags the features own, and the profile buttons.
@@ -79,9 +86,11 @@ class FeatureSteps {
   void ReleaseCaptureEndpoint() { microphone_.ReleaseEndpoint(); }
   void ForgetCaptureDevice() { microphone_.ForgetCaptureDevice(); }
   // The held virtual speaker motion, one step every 20 ms.
-  void AdvanceSpeakerMotion() {}
+  void AdvanceSpeakerMotion();
   // After a skin change: the feature displays at their values.
   void RefreshDisplays();
+  // After a skin change: the speakers at the new circle, `factor` times as far out.
+  void RescaleSpeakers(double factor);
 
  private:
   // Equalizer and 3D sound from the device's memory, when the last profile
@@ -92,7 +101,9 @@ class FeatureSteps {
   void ResetEqualizer();
   void Toggle3D();
   // Switching 3D on switches virtual 7.1 off when the two exclude each other.
-  void SwitchVirtual71OffFor3D() {}
+  void SwitchVirtual71OffFor3D();
+  // 7ch1-EN; switching it on switches 3D sound off when the two exclude each other.
+  void ToggleVirtual71();
   // A left-button press on a slider or bar: true when it belongs to one.
   bool PressSlider(const ui::TControl& control, int cursorY);
 
@@ -104,6 +115,11 @@ class FeatureSteps {
   Sound3D sound3D_;
   SoundField soundField_;
   Microphone microphone_;
+  Virtual71 virtual71_;
+  BeeTest bee_;
+  // The last loaded profile's virtual 7.1 switch, which activation turns on
+  // while the virtual 7.1 page is shown; the profiles set it.
+  bool lastProfileVirtual71_ = false;
 };
 
 }  // namespace panel

@@ -14,12 +14,12 @@
 #include "panel/core/direct_device.h"
 #include "panel/core/os_class.h"
 #include "platform/audio.h"
-#include "platform/process.h"
 #include "platform/devices.h"
+#include "platform/process.h"
 #include "platform/session.h"
 #include "platform/sync.h"
-#include "ui/dialogs.h"
 #include "ui/application.h"
+#include "ui/dialogs.h"
 #include "ui/form_loader.h"
 
 namespace panel {
@@ -57,8 +57,8 @@ TAudioMainForm::TAudioMainForm(ui::TComponent* owner, const std::string& formTex
   const UserChoices choices = skin_->Begin();
   SetUpIcons();
   ReadStartupKeys();
-  features_.Configure(
-      {keys_.oldVersion, keys_.defaultIni, installFolderName_, keys_.exclusive3DV71, keys_.micMonitor, osClass_});
+  features_.Configure({keys_.oldVersion, keys_.defaultIni, installFolderName_, keys_.exclusive3DV71,
+                       keys_.micMonitor, osClass_, keys_.v7ch1Scalar, config_.SourceFolderFullPath});
 
   languages_ = std::make_unique<Languages>(*this, config_, static_cast<LanguageWindow&>(*this),
                                            skin_->ResolutionFolder(), choices.languageName, osClass_);
@@ -69,8 +69,9 @@ TAudioMainForm::TAudioMainForm(ui::TComponent* owner, const std::string& formTex
   skin_->LoadAndApply(state_);
   ApplyLanguageTexts();
 
-  device_ = std::make_unique<DeviceActivation>(static_cast<DeviceHost&>(*this), *timer1_,
-                                               DeviceSettings{configFile_, keys_.encButtonMode, keys_.encGpio});
+  device_ =
+      std::make_unique<DeviceActivation>(static_cast<DeviceHost&>(*this), *timer1_,
+                                         DeviceSettings{configFile_, keys_.encButtonMode, keys_.encGpio});
   device_->StartupActivation();
   features_.PrepareEqualizer();
   if (keys_.defaultIni == 1) features_.LoadDefaultProfile();
@@ -149,6 +150,7 @@ void TAudioMainForm::ReadStartupKeys() {
   keys_.encButtonMode = ReadConfigInt(configFile_, L"DefaultSet", L"EncButtonMode");
   keys_.encGpio = ReadConfigInt(configFile_, L"DefaultSet", L"EncGpio");
   keys_.exclusive3DV71 = ReadConfigInt(configFile_, L"DefaultSet", L"3DV7ch1MutuallyExclusive");
+  keys_.bee = ReadConfigInt(configFile_, L"Version", L"Bee");
 }
 
 // A device active at start begins with virtual 7.1 off, the microphone's
@@ -162,7 +164,8 @@ void TAudioMainForm::PrepareDeviceAtStart() {
 
 void TAudioMainForm::FormCreate(ui::TObject*) {
   ui::Application().OnMessage = [this](MSG& message, bool& handled) {
-    if (message.message == WM_LBUTTONDOWN || message.message == WM_MOUSEMOVE || message.message == WM_LBUTTONUP)
+    if (message.message == WM_LBUTTONDOWN || message.message == WM_MOUSEMOVE ||
+        message.message == WM_LBUTTONUP)
       handled = features_.SliderMouse(message);
   };
   TraceText(L"FormCreate");
@@ -181,7 +184,8 @@ void TAudioMainForm::FormActivate(ui::TObject*) {
 void TAudioMainForm::WndProc(ui::TMessage& message) {
   if (exitMessage_ != 0 && message.Msg == exitMessage_) Perform(WM_CLOSE, 0, 0);
   if (resumeMessage_ != 0 && message.Msg == resumeMessage_) UncheckPlugins(*modeMenu_);
-  if (message.Msg == WM_DEVICECHANGE && device_) DispatchDeviceChange(*device_, message.WParam, message.LParam);
+  if (message.Msg == WM_DEVICECHANGE && device_)
+    DispatchDeviceChange(*device_, message.WParam, message.LParam);
   if (message.Msg == MM_WIM_DATA) features_.MicrophoneData(message.LParam);
   TForm::WndProc(message);
 }

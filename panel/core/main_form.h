@@ -37,6 +37,7 @@ struct StartupKeys {
   int encButtonMode = 0;
   int encGpio = 0;
   int exclusive3DV71 = 0;
+  int bee = 0;  // [Version] Bee: 1 offers the Bee test
 };
 
 class TAudioMainForm : public ui::TForm,
@@ -61,7 +62,8 @@ class TAudioMainForm : public ui::TForm,
   void OnImageMouseUp(ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y);
   void OnLabelMouseDown(ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y);
   void OnLabelMouseUp(ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y);
-  void OnLabelPageMouseDown(ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y);
+  void OnLabelPageMouseDown(ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x,
+                            int y);
   void CloseImageClick(ui::TObject* sender);
   void MinimizeImageClick(ui::TObject* sender);
   void CloseMenuClick(ui::TObject* sender);
@@ -129,8 +131,11 @@ class TAudioMainForm : public ui::TForm,
   void ResetMicrophoneSwitches() override { features_.ResetMicrophoneSwitches(); }
   void ReleaseCaptureEndpoint() override { features_.ReleaseCaptureEndpoint(); }
   void ForgetCaptureDevice() override { features_.ForgetCaptureDevice(); }
+  void ChooseVirtual71Target() override { features_.ChooseVirtual71Target(); }
+  void SendVirtual71Target() override { features_.SendVirtual71Target(); }
   // SkinWindowHooks.
   void RefreshFeatureDisplays() override { features_.RefreshDisplays(); }
+  void RescaleSpeakers(double factor) override { features_.RescaleSpeakers(factor); }
   // SoundWindow.
   ui::TForm& Form() override { return *this; }
   DisplayState& Shown() override { return state_; }

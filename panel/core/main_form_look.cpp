@@ -40,6 +40,9 @@ void TAudioMainForm::ShowPage(int page) {
   shown.page = page;
   skin_->ShowPage(shown);
   languages_->ShowLabelsOnPage(shown, page, skin_->Numbers().ledPageMode == 1);
+  // The Bee test is offered on the virtual 7.1 page only, and only when the package says so.
+  if (auto* bee = dynamic_cast<ui::TControl*>(FindComponent(L"BeeCheckBox")))
+    bee->SetVisible(page == kVirtual71Page && keys_.bee == 1);
 }
 
 // A label in its entry's pressed (down) or normal colour.

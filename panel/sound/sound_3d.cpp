@@ -145,4 +145,13 @@ void Sound3D::ShowOff() {
   window_.ShowSwitch(L"D33DENImage");
 }
 
+void Sound3D::SwitchOffForVirtual71() {
+  enable_ = false;
+  Set3DOnOff(false);
+  Write3DEnableRegister(false);
+  ShowOff();
+  for (const wchar_t* name : {L"EQ3DENImage", L"EQ3DENLabel"})
+    if (auto* control = dynamic_cast<ui::TControl*>(window_.Form().FindComponent(name))) control->Hide();
+}
+
 }  // namespace panel

@@ -77,6 +77,9 @@ class Sound3D {
 
   // The device is gone: 3D-EN shown off.
   void ShowOff();
+  // Virtual 7.1 came on and the two exclude each other: 3D off, and 3D-EN
+  // shown off and hidden until its page is shown again.
+  void SwitchOffForVirtual71();
 
   bool Enabled() const { return enable_; }
   void SetEnabled(bool on) { enable_ = on; }

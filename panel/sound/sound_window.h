@@ -17,12 +17,14 @@ namespace panel {
 
 // The package configuration's keys the sound pages read.
 struct SoundSettings {
-  bool oldVersion = false;          // [Version] OldVersion
-  int defaultIni = 0;               // [Version] DefaultIni
-  std::wstring installFolderName;   // [Version] InstallFolderName, for the default profile's path
-  int exclusive3DV71 = 0;           // [DefaultSet] 3DV7ch1MutuallyExclusive
-  int micMonitor = 1;               // [Mic] Monitor: how Monitor is carried out
-  int osClass = 0;                  // GetOsClass: the microphone's path (endpoint or mixer)
+  bool oldVersion = false;         // [Version] OldVersion
+  int defaultIni = 0;              // [Version] DefaultIni
+  std::wstring installFolderName;  // [Version] InstallFolderName, for the default profile's path
+  int exclusive3DV71 = 0;          // [DefaultSet] 3DV7ch1MutuallyExclusive
+  int micMonitor = 1;              // [Mic] Monitor: how Monitor is carried out
+  int osClass = 0;                 // GetOsClass: the microphone's path (endpoint or mixer)
+  float v7ch1Scalar = 2.0f;        // [DefaultSet] V7ch1Scalar, in tenths there
+  std::wstring programFolder;      // the program's own folder, which holds bee.wav
 };
 
 class SoundWindow {

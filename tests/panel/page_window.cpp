@@ -21,6 +21,9 @@ Control* AddControl(ui::TForm& form, int tag, int top, int height) {
 
 PageWindow::PageWindow(ui::TApplication& app) : form_(new ui::TForm(&app)) {
   skin_.numbers.eqSlider = {130, 120};
+  skin_.numbers.virtualCenterX = 470;
+  skin_.numbers.virtualCenterY = 250;
+  skin_.numbers.virtualRadius = 130;
   for (int band = 0; band < panel::kEqBands; ++band) {
     AddControl<ui::TImage>(*form_, panel::kEqFirstBarDownTag + band, 130, 140);
     AddControl<ui::TImage>(*form_, panel::kEqFirstSliderTag + band, 190, 20);
