@@ -2,9 +2,12 @@
 // screen: the real form file with the installed package's default skin and
 // English texts, applied by the panel's own skin and language code in the
 // folder it picks for that screen, rendered by the Qt renderer, for each of
-// the eight pages. Goal: a median under 4 ms.
+// the eight pages. Goal: a median under 4 ms. And what one tick of the
+// turning virtual 7.1 speakers costs the window: the eight icons moved and
+// the parts of the window they uncover and cover painted again.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <filesystem>
 #include <fstream>
@@ -50,7 +53,8 @@ class TPaintedForm : public ui::TForm {
       for (const auto& [event, handler] : object["events"].items()) {
         const std::wstring name = base::Utf8ToWide(handler.get<std::string>());
         if (event == "OnMouseDown" || event == "OnMouseUp")
-          RegisterHandler(name, ui::TMouseEvent([](ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {}));
+          RegisterHandler(name,
+                          ui::TMouseEvent([](ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {}));
         else if (event == "OnMouseMove")
           RegisterHandler(name, ui::TMouseMoveEvent([](ui::TObject*, ui::TShiftState, int, int) {}));
         else
@@ -144,6 +148,54 @@ void BM_MainFormFullRepaint(benchmark::State& state) {
                  std::to_string(first.height()));
   form->Hide();
 }
+// The main window on the screen, its page shown, as a person sees it.
+struct ShownMainForm {
+  explicit ShownMainForm(int page) : machine(Screen1920x1080()), app(clock), backend(app, false) {
+    InstallLook(machine);
+    ReadPackageConfig(L"AudioConfig.cfg", kProgram, config);
+    form = new TPaintedForm(&app, fs::path(KV_SOURCE_DIR) / "forms/panel/TAudioMainForm.json");
+    window.emplace(*form, config);
+    window->ShowPage(page);
+    form->Show();
+    QCoreApplication::processEvents();  // the first paint decodes the pictures
+  }
+  ~ShownMainForm() { form->Hide(); }
+  static platform::MachineSpec Screen1920x1080() {
+    auto spec = *platform::OsPreset("win10-x64");
+    spec.screenWidth = 1920;
+    spec.screenHeight = 1080;
+    return spec;
+  }
+
+  test::TestMachine machine;
+  PackageConfig config;
+  base::ManualClock clock;
+  ui::TApplication app;
+  ui::qt::QtBackend backend;
+  TPaintedForm* form = nullptr;
+  std::optional<LookedWindow> window;
+};
+
+constexpr const wchar_t* kSpeakerIcons[] = {L"VirtualLImage",   L"VirtualRImage",  L"VirtualCImage",
+                                            L"VirtualSUBImage", L"VirtualLSImage", L"VirtualRSImage",
+                                            L"VirtualLBImage",  L"VirtualRBImage"};
+
+// Each tick moves every icon two pixels, as a degree of rotation does at
+// the circle's edge, back and forth; the window paints what changed.
+void BM_SpeakerTickRepaint(benchmark::State& state) {
+  ShownMainForm shown(4);
+  std::vector<ui::TImage*> icons;
+  for (const wchar_t* name : kSpeakerIcons)
+    icons.push_back(&ui::FormComponent<ui::TImage>(*shown.form, name));
+  int step = 2;
+  for (auto _ : state) {
+    for (ui::TImage* icon : icons) icon->SetBounds(icon->Left() + step, icon->Top() - step, 40, 40);
+    step = -step;
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_SpeakerTickRepaint)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
 BENCHMARK(BM_MainFormFullRepaint)
     ->ArgName("page")
     ->DenseRange(1, 8)

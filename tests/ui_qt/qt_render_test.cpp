@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
 #include <filesystem>
 
 #include "base/clock.h"
@@ -115,6 +117,29 @@ TEST_F(QtFixture, ModelChangesRepaintAndNativeInputReachesTheModel) {
   send(box, QEvent::MouseButtonPress, {3, 3});
   send(box, QEvent::MouseButtonRelease, {3, 3});
   EXPECT_FALSE(check->Checked()) << "one toggle, by the model";
+}
+
+// A picture and a shape apart from it, moved a few pixels at a time over
+// the background picture, are repainted only where they were and are; the
+// window then shows what a whole new paint draws: no trail, no part left out.
+TEST_F(QtFixture, MovedControlsLeaveTheWindowAsAWholePaintDrawsIt) {
+  auto* form = app.CreateForm<TDemoForm>(kDemoForm);
+  form->Show();
+  QCoreApplication::processEvents();
+  auto* logo = static_cast<TImage*>(form->FindComponent(L"LogoImage"));
+  auto* square = static_cast<TShape*>(form->FindComponent(L"SquareShape"));
+  for (int step = 0; step < 6; ++step) {
+    for (TControl* control : std::initializer_list<TControl*>{logo, square})
+      control->SetBounds(control->Left() + 3, control->Top() + 2, control->Width(), control->Height());
+    QCoreApplication::processEvents();
+  }
+  auto* window = dynamic_cast<qt::FormWindow*>(form->Peer());
+  const auto grab = [window] { return window->screen()->grabWindow(window->winId()).toImage(); };
+  const QImage shown = grab();
+  window->repaint();
+  const QImage whole = grab();
+  ASSERT_FALSE(whole.isNull());
+  EXPECT_TRUE(shown == whole) << "the window differs from a whole paint";
 }
 
 TEST_F(QtFixture, RegionShapedFramelessFormIsTransparentOutsideItsRegion) {

@@ -166,8 +166,13 @@ QImage Decode(const TPicture& picture, bool transparent) {
   QImageReader reader(&buffer);
   if (picture.Format() == TPictureFormat::Icon) reader.jumpToImage(picture.IconImage());
   QImage image = reader.read();
-  image.convertTo(QImage::Format_ARGB32_Premultiplied);  // in place where the pixels allow
-  if (transparent && picture.Format() == TPictureFormat::Bmp && !image.isNull()) {
+  const bool keyed = transparent && picture.Format() == TPictureFormat::Bmp;
+  // An opaque picture stays opaque: it is copied onto the window, where one
+  // with an alpha channel is blended pixel by pixel.
+  image.convertTo(image.hasAlphaChannel() || keyed
+                      ? QImage::Format_ARGB32_Premultiplied
+                      : QImage::Format_RGB32);  // in place where the pixels allow
+  if (keyed && !image.isNull()) {
     const QRgb key = image.pixel(0, image.height() - 1);
     const int width = image.width();  // a call per pixel costs the panel's start a skin's worth of them
     for (int y = 0; y < image.height(); ++y) {
@@ -221,34 +226,65 @@ void PictureCache::Prepare(const std::vector<Wanted>& wanted) {
   for (size_t i = 0; i < missing.size(); ++i) Keep(keys[i], std::move(decoded[i]));
 }
 
-void PaintGraphicChildren(QPainter& painter, const TWinControl& container, const QRect& dirty,
-                          PictureCache& cache) {
-  std::vector<PictureCache::Wanted> pictures;
-  for (int i = 0; i < container.ControlCount(); ++i) {
-    const auto* image = dynamic_cast<const TImage*>(container.Controls(i));
-    if (!image || !image->Visible() || image->Picture()->Empty()) continue;
-    const QRect rect(image->Left(), image->Top(), image->Width(), image->Height());
-    if (rect.intersects(dirty) && !rect.isEmpty())
-      pictures.push_back({image->Picture(), image->Transparent()});
+namespace {
+
+// The dirty region as whole rectangles: each group of touching rectangles
+// becomes the one rectangle around it. A moved control leaves a region of
+// thin slivers (its old and new places, banded), and pictures blend far
+// faster a row at a time than a pixel or two at a time; the few pixels the
+// rectangles add around such a group are painted as they already are.
+std::vector<QRect> Coalesced(const QRegion& dirty) {
+  std::vector<QRect> parts(dirty.begin(), dirty.end());
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      for (size_t j = i + 1; j < parts.size(); ++j) {
+        if (!parts[i].adjusted(-1, -1, 1, 1).intersects(parts[j])) continue;
+        parts[i] |= parts[j];
+        parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(j));
+        merged = true;
+        j = i;
+      }
+    }
   }
-  cache.Prepare(pictures);
+  return parts;
+}
+
+}  // namespace
+
+void PaintGraphicChildren(QPainter& painter, const TWinControl& container, const QRegion& dirty,
+                          PictureCache& cache, std::optional<QColor> background) {
+  // The showing graphic controls the dirty part touches, found once.
+  const QRect bounds = dirty.boundingRect();
+  std::vector<std::pair<const TControl*, QRect>> touched;
+  std::vector<PictureCache::Wanted> pictures;
   for (int i = 0; i < container.ControlCount(); ++i) {
     const TControl* control = container.Controls(i);
     if (control->IsWindowed() || !control->Visible()) continue;
     const QRect rect(control->Left(), control->Top(), control->Width(), control->Height());
-    if (!rect.intersects(dirty) || rect.isEmpty()) continue;
-    painter.save();
-    painter.setClipRect(rect, Qt::IntersectClip);
-    if (const auto* image = dynamic_cast<const TImage*>(control)) {
-      PaintImage(painter, *image, rect, cache);
-    } else if (const auto* label = dynamic_cast<const TLabel*>(control)) {
-      PaintLabel(painter, *label, rect);
-    } else if (const auto* shape = dynamic_cast<const TShape*>(control)) {
-      PaintShape(painter, *shape, rect);
-    } else if (const auto* bevel = dynamic_cast<const TBevel*>(control)) {
-      PaintBevel(painter, *bevel, rect);
+    if (rect.isEmpty() || !rect.intersects(bounds)) continue;
+    touched.emplace_back(control, rect);
+    if (const auto* image = dynamic_cast<const TImage*>(control); image && !image->Picture()->Empty())
+      pictures.push_back({image->Picture(), image->Transparent()});
+  }
+  cache.Prepare(pictures);
+  for (const QRect& part : Coalesced(dirty)) {
+    if (background) painter.fillRect(part, *background);
+    for (const auto& [control, rect] : touched) {
+      const QRect clip = rect.intersected(part);
+      if (clip.isEmpty()) continue;
+      // Each painter sets the pen, brush and font it draws with.
+      painter.setClipRect(clip);
+      if (const auto* image = dynamic_cast<const TImage*>(control)) {
+        PaintImage(painter, *image, rect, cache);
+      } else if (const auto* label = dynamic_cast<const TLabel*>(control)) {
+        PaintLabel(painter, *label, rect);
+      } else if (const auto* shape = dynamic_cast<const TShape*>(control)) {
+        PaintShape(painter, *shape, rect);
+      } else if (const auto* bevel = dynamic_cast<const TBevel*>(control)) {
+        PaintBevel(painter, *bevel, rect);
+      }
     }
-    painter.restore();
   }
 }
 

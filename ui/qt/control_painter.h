@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -35,8 +36,11 @@ class PictureCache {
 };
 
 // Paints every showing graphic child of `container` at its place, `dirty`
-// (container coordinates) limiting the work.
-void PaintGraphicChildren(QPainter& painter, const TWinControl& container, const QRect& dirty,
-                          PictureCache& cache);
+// (container coordinates) limiting the work: rectangle by rectangle, each
+// a plain clip, since a clip of many rectangles splits every picture into
+// spans that the raster engine hands to its thread pool. `background`, when
+// given, fills each rectangle first.
+void PaintGraphicChildren(QPainter& painter, const TWinControl& container, const QRegion& dirty,
+                          PictureCache& cache, std::optional<QColor> background = std::nullopt);
 
 }  // namespace ui::qt

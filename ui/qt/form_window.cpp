@@ -273,8 +273,8 @@ QImage FormWindow::RenderWindow(bool active) {
   QPainter painter(&image);
   // A shaped window shows its frame too inside the shape only.
   if (form_.Region()) painter.setClipRegion(RegionOf(*form_.Region()));
-  PaintWindowFrame(painter, image.rect(), frame, form_.BorderStyle(), ToQString(form_.Caption()), windowIcon(),
-                   active);
+  PaintWindowFrame(painter, image.rect(), frame, form_.BorderStyle(), ToQString(form_.Caption()),
+                   windowIcon(), active);
   painter.drawImage(frame.border, frame.border + frame.caption, Render());
   painter.end();
   return image;
@@ -290,8 +290,7 @@ bool FormWindow::RenderWindowToPng(const std::string& hostPath, bool active) {
 
 void FormWindow::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.fillRect(event->rect(), ToQColor(form_.Color()));
-  PaintGraphicChildren(painter, form_, event->rect(), cache_);
+  PaintGraphicChildren(painter, form_, event->region(), cache_, ToQColor(form_.Color()));
   firstFrame_.Painted(form_.Name());
 }
 

@@ -29,7 +29,7 @@ class Container : public Base {
   void paintEvent(QPaintEvent* event) override {
     Base::paintEvent(event);
     QPainter painter(this);
-    PaintGraphicChildren(painter, model_, event->rect(), cache_);
+    PaintGraphicChildren(painter, model_, event->region(), cache_);
   }
 
  private:
