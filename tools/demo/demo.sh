@@ -164,6 +164,8 @@ else
   "$(dirname "${BASH_SOURCE[0]}")/panel_shots.sh" "$kvmachine" "$shots" "$second_language"
   step "The equalizer: a preset shaped on the panel, and what the headset makes of it"
   "$(dirname "${BASH_SOURCE[0]}")/sound_shots.sh" "$kvmachine" "$shots"
+  step "Virtual 7.1 and the microphone: the speakers turning, the level meter hearing a tone"
+  "$(dirname "${BASH_SOURCE[0]}")/motion_shots.sh" "$kvmachine" "$shots"
 fi
 
 echo
