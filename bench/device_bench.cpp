@@ -11,10 +11,7 @@
 namespace {
 
 void BM_RegisterWriteThroughOpenHidDevice(benchmark::State& state) {
-  if (const std::string& error = bench::HeadsetMachineError(); !error.empty()) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!bench::HeadsetMachineReady(state)) return;
   const uint64_t roundTripsBefore = platform::daemon::RoundTrips();
   for (auto _ : state) {
     const HANDLE device = panel::OpenHidDevice(0x7A3C, 0x721F);

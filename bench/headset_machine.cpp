@@ -20,7 +20,8 @@ std::string SetUp() {
   spec.pluggedAtBoot.clear();
   static const auto machine = std::make_unique<test::TestMachine>(spec);
   for (uint32_t i = 0; i < 12; ++i)
-    if (!Plug(0x7200 + i, "OTHER" + std::to_string(i))) return "plug failed: " + platform::daemon::LastDaemonError();
+    if (!Plug(0x7200 + i, "OTHER" + std::to_string(i)))
+      return "plug failed: " + platform::daemon::LastDaemonError();
   if (!Plug(0x721F, "KV721F-0001")) return "the headset: " + platform::daemon::LastDaemonError();
   // The library lies beside this program, where the search looks first.
   if (panel::LoadDeviceSdk(L"DLLKV_UsbAudio72xx_x32.dll") != 0) return "no SDK library";
@@ -33,6 +34,12 @@ std::string SetUp() {
 const std::string& HeadsetMachineError() {
   static const std::string error = SetUp();
   return error;
+}
+
+bool HeadsetMachineReady(benchmark::State& state) {
+  const std::string& error = HeadsetMachineError();
+  if (!error.empty()) state.SkipWithError(error.c_str());
+  return error.empty();
 }
 
 benchmark::Counter RoundTripsSince(uint64_t before) {

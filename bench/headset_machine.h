@@ -14,6 +14,9 @@ namespace bench {
 
 // Empty once the machine is ready, else why it is not.
 const std::string& HeadsetMachineError();
+// Readies the machine; false, with the benchmark skipped and the reason
+// given, when it cannot be.
+bool HeadsetMachineReady(benchmark::State& state);
 
 // The daemon round trips per iteration since `before` (platform::daemon::RoundTrips()).
 benchmark::Counter RoundTripsSince(uint64_t before);

@@ -11,10 +11,7 @@
 namespace {
 
 void BM_SetVirtual7ch1RoundTrip(benchmark::State& state) {
-  if (const std::string& error = bench::HeadsetMachineError(); !error.empty()) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!bench::HeadsetMachineReady(state)) return;
   const panel::DeviceSdkTable& sdk = panel::DeviceSdk();
   DllkvVirtual7ch1Block block{};
   block.enable = 1;

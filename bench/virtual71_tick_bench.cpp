@@ -16,10 +16,7 @@
 namespace {
 
 void BM_SpeakerRotationTick(benchmark::State& state) {
-  if (const std::string& error = bench::HeadsetMachineError(); !error.empty()) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!bench::HeadsetMachineReady(state)) return;
   base::ManualClock clock{1000};
   ui::TApplication app{clock};
   test::PageWindow window{app};

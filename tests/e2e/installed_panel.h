@@ -97,7 +97,8 @@ class InstalledPanel {
 // first test rather than in the suite's set-up, so that a failed
 // installation fails that test instead of skipping the suite. After the
 // installation `Suite::Prepare(panel)` readies it (shows the window, adds
-// files and restarts it, …); a fatal failure there fails every test.
+// files and restarts it, …); a fatal failure there fails every test. Each
+// test starts with the test process as a program of that panel's machine.
 template <class Suite>
 class SharedPanelTest : public testing::Test {
  protected:
@@ -109,6 +110,7 @@ class SharedPanelTest : public testing::Test {
       ready_ = !HasFatalFailure();
     }
     ASSERT_TRUE(ready_) << "the panel was not installed and started";
+    panel_->MakeCurrent();
   }
   static InstalledPanel& p() { return *panel_; }
 

@@ -22,7 +22,6 @@ class PanelMicTest : public SharedPanelTest<PanelMicTest> {
   void SetUp() override {
     SharedPanelTest::SetUp();
     if (HasFatalFailure()) return;
-    p().MakeCurrent();
     Click("PageMicLabel");
   }
   void TearDown() override { Signal({"silence"}); }

@@ -20,11 +20,6 @@ class PanelSoundTest : public SharedPanelTest<PanelSoundTest> {
   static void Prepare(InstalledPanel& panel) { panel.ShowFromTray(); }
 
  protected:
-  void SetUp() override {
-    SharedPanelTest::SetUp();
-    if (!HasFatalFailure()) p().MakeCurrent();
-  }
-
   static std::string Dump() { return p().Kv({"device", "dump"}).out; }
   // The written registers of the dump, by address.
   static std::map<int, int> Registers() {
@@ -327,15 +322,16 @@ TEST_F(PanelSoundTest, EachEffectButtonSendsItsModeToTheFilterDriver) {
     const char* button;
     const char* mode;
   } effects[] = {
-      {"EffectButtonTheaterImage", "1"},      {"EffectButtonStoneGalleryImage", "2"},
-      {"EffectButtonLivingroomImage", "3"},   {"EffectButtonBathroomImage", "4"},
+      {"EffectButtonTheaterImage", "1"},    {"EffectButtonStoneGalleryImage", "2"},
+      {"EffectButtonLivingroomImage", "3"}, {"EffectButtonBathroomImage", "4"},
       {"EffectButtonNonImage", "0"},
   };
   for (const auto& effect : effects) {
     Click(effect.button);
     const std::string dump = Dump();
     EXPECT_NE(dump.find(std::string("effect-mode ") + effect.mode + " effect-enable 1"), std::string::npos)
-        << effect.button << "\n" << dump;
+        << effect.button << "\n"
+        << dump;
     EXPECT_TRUE(Down(effect.button)) << effect.button;
   }
   Click("EffectBathroomLabel");

@@ -28,11 +28,6 @@ class PanelVirtual71Test : public SharedPanelTest<PanelVirtual71Test> {
   static void Prepare(InstalledPanel& panel) { panel.ShowFromTray(); }
 
  protected:
-  void SetUp() override {
-    SharedPanelTest::SetUp();
-    if (!HasFatalFailure()) p().MakeCurrent();
-  }
-
   // "sdk speakers L 0.5/1.25 R ...", by channel.
   static std::map<std::string, Speaker> Speakers() {
     std::istringstream dump(p().Kv({"device", "dump"}).out);
@@ -67,7 +62,7 @@ TEST_F(PanelVirtual71Test, TheBeeBoxIsOfferedOnTheVirtual71PageOnly) {
     const char* page;
     const char* visible;
   } pages[] = {
-      {"PageEffectLabel", "0"}, {"PageVirtual7p1Label", "1"}, {"PageMicLabel", "0"},
+      {"PageEffectLabel", "0"},     {"PageVirtual7p1Label", "1"}, {"PageMicLabel", "0"},
       {"PageVirtual7p1Label", "1"}, {"PageEQLabel", "0"},
   };
   for (const auto& page : pages) {
@@ -123,7 +118,8 @@ TEST_F(PanelVirtual71Test, DraggingAnIconMovesItsSpeakerOnly) {
   for (const auto& [channel, speaker] : before) {
     SCOPED_TRACE(channel);
     const bool moved = channel == "L";
-    EXPECT_EQ(after.at(channel).angle != speaker.angle || after.at(channel).distance != speaker.distance, moved);
+    EXPECT_EQ(after.at(channel).angle != speaker.angle || after.at(channel).distance != speaker.distance,
+              moved);
   }
   EXPECT_LT(after.at("L").distance, before.at("L").distance) << "towards the listener";
 }
