@@ -194,9 +194,15 @@ void FormWindow::ApplyOwner() {
   windowHandle()->setTransientParent(ownerWindow ? ownerWindow->windowHandle() : nullptr);
 }
 
+// A control that moves is repainted first where it was, then where it is:
+// the second repaint takes the rectangle around both places, so the window
+// gets one whole rectangle to paint rather than the slivers of an L.
 void FormWindow::RepaintControl(const TControl& control) {
   const TRect r = control.FormRect();
-  update(QRect(r.Left, r.Top, r.Width(), r.Height()));
+  QRect place(r.Left, r.Top, r.Width(), r.Height());
+  const QRect both = lastRepainted_.first == &control ? place | lastRepainted_.second : place;
+  lastRepainted_ = {&control, place};
+  update(both);
   // Graphic controls inside a native container are painted by that container.
   for (TWinControl* p = control.Parent(); p && p != &form_; p = p->Parent()) {
     if (QWidget* widget = WidgetOf(p)) {
@@ -213,6 +219,7 @@ void FormWindow::ControlChanged(TControl& control, TChange change) {
   }
   if (change == TChange::Removed) {
     RepaintControl(control);
+    lastRepainted_ = {};
     const auto it = widgets_.find(&control);
     if (it != widgets_.end()) {
       controlsOfWidgets_.erase(it->second.data());

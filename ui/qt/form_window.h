@@ -56,6 +56,8 @@ class FormWindow : public QWidget, public FormPeer {
   PictureCache& cache_;
   std::unordered_map<TControl*, QPointer<QWidget>> widgets_;
   std::unordered_map<QObject*, TControl*> controlsOfWidgets_;
+  // The control repainted last and its place then.
+  std::pair<const TControl*, QRect> lastRepainted_{nullptr, QRect()};
   bool applying_ = false;
   uint64_t iconSerial_ = 0;
   FirstFrameReport firstFrame_;
