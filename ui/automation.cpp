@@ -22,6 +22,15 @@ TPoint FormPoint(TControl& control, std::optional<TPoint> at) {
   return {r.Left + local.X, r.Top + local.Y};
 }
 
+// Where a drag takes hold of the control: a track bar by its thumb, any
+// other control at its centre.
+std::optional<TPoint> GrabPoint(const TControl& control) {
+  const auto* track = dynamic_cast<const TTrackBar*>(&control);
+  if (!track) return std::nullopt;
+  const TRect thumb = track->ThumbRect();
+  return TPoint{(thumb.Left + thumb.Right) / 2, (thumb.Top + thumb.Bottom) / 2};
+}
+
 UINT DownMessage(TMouseButton button) {
   return button == TMouseButton::mbRight    ? WM_RBUTTONDOWN
          : button == TMouseButton::mbMiddle ? WM_MBUTTONDOWN
@@ -137,7 +146,7 @@ void Drag(TControl& control, int dx, int dy, int steps) {
   TForm* form = control.ParentForm();
   if (!form) return;
   // Form coordinates, fixed at the start: the control may move under the pointer.
-  const TPoint start = FormPoint(control, std::nullopt);
+  const TPoint start = FormPoint(control, GrabPoint(control));
   form->MouseInput(WM_LBUTTONDOWN, start, ssLeft);
   steps = std::max(steps, 1);
   for (int i = 1; i <= steps; ++i) {

@@ -42,7 +42,8 @@ void Release(TControl& control, std::optional<TPoint> at = std::nullopt,
              TMouseButton button = TMouseButton::mbLeft);
 void Click(TControl& control, std::optional<TPoint> at = std::nullopt);
 void DoubleClick(TControl& control, std::optional<TPoint> at = std::nullopt);
-// Press at the centre, move in `steps` steps by (dx, dy), release there.
+// Press at the centre (a track bar's thumb), move in `steps` steps by
+// (dx, dy), release there.
 void Drag(TControl& control, int dx, int dy, int steps = 8);
 
 // One line of "key=value" pairs: class, name, tag, bounds, visibility and

@@ -58,6 +58,12 @@ std::function<void()> InputTask(const std::vector<std::string>& f) {
       if (found != items.end()) combo->UserSelect(static_cast<int>(found - items.begin()));
     };
   }
+  if (command == "set") {
+    return [path, position = StrToInt(base::Utf8ToWide(f[2]))] {
+      if (auto* track = dynamic_cast<TTrackBar*>(automation::FindAnyControl(path)))
+        track->SetPosition(position);
+    };
+  }
   const std::optional<TPoint> point = PointAt(f, 2);
   return [command, path, point] {
     TControl* control = automation::FindAnyControl(path);
@@ -118,6 +124,20 @@ std::string CheckSelection(TControl& control, const std::vector<std::string>& f)
   const auto& items = combo->Items();
   if (std::find(items.begin(), items.end(), base::Utf8ToWide(f[2])) == items.end())
     return "error: " + f[1] + " has no item " + f[2] + "\n";
+  return "queue";
+}
+
+// set TRACKBAR POSITION: a place a person can move the enabled bar's thumb to.
+std::string CheckTrackPosition(TControl& control, const std::vector<std::string>& f) {
+  auto* track = dynamic_cast<TTrackBar*>(&control);
+  if (!track) return "error: " + f[1] + " is not a track bar\n";
+  if (f.size() != 3) return "error: usage: set TRACKBAR POSITION\n";
+  if (!track->Enabled()) return "error: " + f[1] + " is disabled\n";
+  const int position = StrToInt(base::Utf8ToWide(f[2]));
+  if (position < track->Min() || position > track->Max()) {
+    return "error: " + f[1] + " goes from " + std::to_string(track->Min()) + " to " +
+           std::to_string(track->Max()) + ", not " + f[2] + "\n";
+  }
   return "queue";
 }
 
@@ -182,6 +202,7 @@ std::string RunOnGuiThread(const std::vector<std::string>& f) {
   TControl* control = automation::FindAnyControl(base::Utf8ToWide(f[1]));
   if (!control) return "error: no control " + f[1] + "\n";
   if (command == "select") return CheckSelection(*control, f);
+  if (command == "set") return CheckTrackPosition(*control, f);
   const bool needsPoint = command == "drag" || command == "move";
   const bool known =
       needsPoint || command == "click" || command == "dblclick" || command == "press" || command == "release";

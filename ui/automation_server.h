@@ -9,6 +9,7 @@
 //   session handle, "0x00010012", as a picture of the screen shows it)
 //   menu ITEM (name or caption) | tray dblclick|rightclick
 //   dialog (the open dialog) | answer ok|cancel|abort|retry|ignore|yes|no [FILE or $BBGGRR]
+//   select COMBOBOX ITEM | set TRACKBAR POSITION (as a person moves it: OnChange once)
 // CONTROL is "Control", "Form.Control" or "#TAG" (see automation.h); FORM
 // may be empty for the active form. Input is queued to the GUI thread as a
 // user's would be, so a click that opens a modal dialog does not block the

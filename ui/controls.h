@@ -100,10 +100,11 @@ class TControl : public TComponent {
   // What a click does: the control's own action, then OnClick.
   virtual void Click();
   void DblClick();
-  // Fire the mouse events with control-relative coordinates.
-  void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
-  void MouseMove(TShiftState shift, int x, int y);
-  void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  // Fire the mouse events with control-relative coordinates; a control
+  // that follows the mouse itself (a track bar) acts first.
+  virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseMove(TShiftState shift, int x, int y);
+  virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
 
   // Tells the form's renderer to repaint or resynchronise the control.
   void Changed(TChange change = TChange::Paint);

@@ -1,6 +1,7 @@
 #include "ui/std_controls.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/text.h"
 #include "ui/forms.h"
@@ -109,6 +110,48 @@ void TTrackBar::SetPosition(int position) {
 void TTrackBar::SetOrientation(TTrackBarOrientation orientation) {
   orientation_ = orientation;
   Changed(TChange::State);
+}
+
+int TTrackBar::OffsetOf(int position) const {
+  const int travel = std::max(Length() - 2 * kThumbInset, 0);
+  if (max_ == min_) return kThumbInset;
+  return kThumbInset +
+         static_cast<int>(std::lround(static_cast<double>(position - min_) * travel / (max_ - min_)));
+}
+
+int TTrackBar::PositionAt(int offset) const {
+  const int travel = Length() - 2 * kThumbInset;
+  if (travel <= 0) return min_;
+  const double steps = static_cast<double>(offset - kThumbInset) * (max_ - min_) / travel;
+  return std::clamp(min_ + static_cast<int>(std::lround(steps)), min_, max_);
+}
+
+TRect TTrackBar::ThumbRect() const {
+  const int start = OffsetOf(position_) - kThumbLength / 2;
+  return Horizontal() ? TRect{start, 0, start + kThumbLength, Height()}
+                      : TRect{0, start, Width(), start + kThumbLength};
+}
+
+void TTrackBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (button == TMouseButton::mbLeft) {
+    const int along = Along(x, y);
+    if (ThumbRect().Contains({x, y})) {
+      grab_ = along - OffsetOf(position_);
+    } else {
+      SetPosition(position_ + (along < OffsetOf(position_) ? -pageSize_ : pageSize_));
+    }
+  }
+  TWinControl::MouseDown(button, shift, x, y);
+}
+
+void TTrackBar::MouseMove(TShiftState shift, int x, int y) {
+  if (grab_ && (shift & ssLeft)) SetPosition(PositionAt(Along(x, y) - *grab_));
+  TWinControl::MouseMove(shift, x, y);
+}
+
+void TTrackBar::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (button == TMouseButton::mbLeft) grab_.reset();
+  TWinControl::MouseUp(button, shift, x, y);
 }
 
 TGroupBox::TGroupBox(TComponent* owner) : TStdControl(owner) { SetBounds(0, 0, 185, 105); }

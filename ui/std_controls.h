@@ -3,6 +3,7 @@
 // progress bar, track bar, group box and the notebook with named pages.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,8 +122,16 @@ class TProgressBar : public TWinControl {
 
 enum class TTrackBarOrientation { trHorizontal, trVertical };
 
+// A track bar follows the mouse as a Windows one does: the thumb pressed
+// with the left button moves with the pointer along the bar until the
+// release, and a press beside the thumb moves it by PageSize towards the
+// pointer. The thumb's centre travels between kThumbInset pixels from either
+// end (Min at the left, or at the top of a vertical bar).
 class TTrackBar : public TWinControl {
  public:
+  static constexpr int kThumbInset = 13;
+  static constexpr int kThumbLength = 11;  // along the bar
+
   explicit TTrackBar(TComponent* owner);
   const wchar_t* ClassName() const override { return L"TTrackBar"; }
   int Min() const { return min_; }
@@ -137,12 +146,28 @@ class TTrackBar : public TWinControl {
   void SetOrientation(TTrackBarOrientation orientation);
   TNotifyEvent OnChange;
 
+  // The thumb in control coordinates, across the whole bar.
+  TRect ThumbRect() const;
+  // The position whose thumb centre lies nearest `offset` pixels along the bar.
+  int PositionAt(int offset) const;
+
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+
  private:
+  bool Horizontal() const { return orientation_ == TTrackBarOrientation::trHorizontal; }
+  int Along(int x, int y) const { return Horizontal() ? x : y; }
+  int Length() const { return Horizontal() ? Width() : Height(); }
+  // The thumb centre's offset along the bar for `position`.
+  int OffsetOf(int position) const;
+
   int min_ = 0;
   int max_ = 10;
   int position_ = 0;
   int pageSize_ = 2;
   TTrackBarOrientation orientation_ = TTrackBarOrientation::trHorizontal;
+  std::optional<int> grab_;  // while the thumb is dragged: the pointer's distance from its centre
 };
 
 class TGroupBox : public TStdControl {

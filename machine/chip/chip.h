@@ -1,6 +1,7 @@
 // The 72xx audio chip as its HID interface sees it: a 64 K register file,
-// ten GPIO pins, the serial EEPROM on its I2C bus, the lighting controller,
-// and the button reports it raises when the ENC button changes.
+// ten GPIO pins, the serial EEPROM on its I2C bus, the lighting controller
+// (SdkState: what the SDK library's lighting commands set), and the button
+// reports it raises when the ENC button changes.
 //
 // Output reports carry the register commands (devicewire/register_reports.h)
 // or the SDK library's own commands (devicewire/vendor_messages.h). Unknown
@@ -25,7 +26,6 @@
 #include "devicewire/register_reports.h"
 #include "devicewire/vendor_messages.h"
 #include "machine/chip/eeprom.h"
-#include "machine/chip/led_controller.h"
 #include "machine/chip/sound_registers.h"
 #include "machine/chip/vendor_commands.h"
 
@@ -75,8 +75,6 @@ class Chip {
 
   Eeprom& I2cEeprom() { return eeprom_; }
   const Eeprom& I2cEeprom() const { return eeprom_; }
-  LedController& Leds() { return leds_; }
-  const LedController& Leds() const { return leds_; }
 
   // Everything but the EEPROM as text lines, and back; Restore leaves the
   // chip at its defaults and returns false for text it cannot read.
@@ -122,7 +120,6 @@ class Chip {
   bool encPressed_ = false;
   std::deque<devicewire::ButtonReport> buttonReports_;
   Eeprom eeprom_;
-  LedController leds_;
   SdkState sdk_;
   std::map<devicewire::VendorCommand, int> ignoredSwitches_;
   int busyAnswersLeft_ = 0;

@@ -2,7 +2,6 @@
 //   register AAAA VV     one line per written register (hex)
 //   gpio OOO III         output levels and input pins (hex masks)
 //   enc 1                the ENC button is held down
-//   led …                the lighting controller's line
 //   sdk …                what the SDK library's commands set (vendor_state.cpp)
 #include <cstdio>
 #include <sstream>
@@ -32,7 +31,7 @@ std::string Chip::SaveState() const {
   std::snprintf(line, sizeof(line), "gpio %03X %03X\n", gpioOutputs_, gpioInputs_);
   text += line;
   if (encPressed_) text += "enc 1\n";
-  return text + "led " + leds_.Describe() + "\n" + sdk_.Describe();
+  return text + sdk_.Describe();
 }
 
 bool Chip::RestoreState(const std::string& text) {
@@ -54,7 +53,7 @@ bool Chip::RestoreState(const std::string& text) {
       restored.encPressed_ = true;
     } else if (kind == "sdk") {
       if (!restored.sdk_.RestoreLine(line)) return false;
-    } else if (kind != "led" ? !kind.empty() : !restored.leds_.Restore(line.substr(4))) {
+    } else if (!kind.empty()) {
       return false;
     }
   }

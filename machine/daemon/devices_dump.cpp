@@ -41,8 +41,8 @@ void DumpChipFaults(std::ostream& out, const kvchip::Chip& chip) {
   for (const auto& [command, name] :
        {std::pair{VendorCommand::EqOnOff, "eq-onoff"}, std::pair{VendorCommand::D3OnOff, "3d-onoff"}})
     if (const int left = chip.IgnoredSwitchesLeft(command); left > 0)
-      out << "  fault ignore-sdk " << name << " armed" << (left > 1 ? ", " + std::to_string(left) + " times" : "")
-          << "\n";
+      out << "  fault ignore-sdk " << name << " armed"
+          << (left > 1 ? ", " + std::to_string(left) + " times" : "") << "\n";
   if (chip.BusyAnswersLeft() > 0)
     out << "  fault answer-after armed, " << chip.BusyAnswersLeft() << " busy answers left\n";
 }
@@ -55,6 +55,8 @@ void DumpChip(std::ostream& out, const kvchip::Chip& chip) {
   out << "  gpio outputs " << Pins(chip.GpioOutputs()) << " inputs " << Pins(chip.GpioInputMask())
       << " levels " << Pins(chip.GpioLevels()) << " (pins 0-9)\n";
   out << "  enc " << (chip.EncButtonPressed() ? "pressed" : "released") << "\n";
+  // The lights' switch is GPIO pin 0, as the panel's LED push button writes it.
+  out << "  lights " << (chip.GpioLevels() & 1 ? "on (gpio pin 0 high)" : "off (gpio pin 0 low)") << "\n";
   const kvchip::Eeprom& eeprom = chip.I2cEeprom();
   out << "  eeprom " << (eeprom.IsFactory() ? "factory" : "changed");
   for (const uint8_t bus : {kvchip::Eeprom::kControlAddress, kvchip::Eeprom::kBankAddress}) {
@@ -69,7 +71,7 @@ void DumpChip(std::ostream& out, const kvchip::Chip& chip) {
       if (!erased) out << "\n  eeprom 0x" << Hex(bus, 2) << ":" << Hex(row, 2) << bytes;
     }
   }
-  out << "\n  led " << chip.Leds().Describe() << "\n";
+  out << "\n";
   std::istringstream sdk(chip.Sdk().Describe());
   for (std::string line; std::getline(sdk, line);) out << "  " << line << "\n";
 }

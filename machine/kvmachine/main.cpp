@@ -58,20 +58,19 @@ constexpr Command kCommands[] = {
      "      three commands below wait up to SECONDS (default 30) for PROGRAM's window and its answer"},
     {"drag", CmdDrag,
      "drag PROGRAM CONTROL DX DY [--timeout SECONDS]\n"
-     "      press on a control, move the mouse by DX, DY pixels and release"},
+     "      press on a control (a track bar on its thumb), move the mouse by DX, DY pixels and release"},
     {"screenshot", CmdScreenshot,
      "screenshot PROGRAM FILE.png [--form FORM] [--timeout SECONDS]  |  screenshot --screen FILE.png\n"
      "      write a program's active (or named) window as a PNG picture, or the machine's whole screen:\n"
      "      every shown window of every program in its place and stacking order, framed and titled"},
     {"ui", CmdUi,
      "ui PROGRAM state CONTROL | forms | press|move|release|dblclick CONTROL [X Y] | select COMBOBOX ITEM |\n"
-     "         menu ITEM | tray [dblclick|rightclick] | dialog | answer ok|cancel|yes|no|abort|retry|ignore\n"
-     "         [FILE|$BBGGRR]   [--timeout SECONDS]\n"
-     "      read a control's state (pictures' files, fonts, colours, the form's region; a tray icon's by "
-     "its\n"
-     "      name or with tray; a menu item's captions and checks), send single mouse events, pick a combo "
-     "box\n"
-     "      item by its text, choose a menu item, click the tray icon, see or answer the open dialog"},
+     "         set TRACKBAR POSITION | menu ITEM | tray [dblclick|rightclick] | dialog |\n"
+     "         answer ok|cancel|yes|no|abort|retry|ignore [FILE|$BBGGRR]   [--timeout SECONDS]\n"
+     "      read a control's state (pictures' files, fonts, colours, the form's region; a tray icon's by\n"
+     "      its name or with tray; a menu item's captions and checks), send single mouse events, pick a\n"
+     "      combo box item by its text, set a track bar's position as a person does (OnChange once),\n"
+     "      choose a menu item, click the tray icon, see or answer the open dialog"},
     {"urls", CmdUrls,
      "urls\n"
      "      the web addresses programs opened in the machine's default browser, oldest first"},

@@ -149,7 +149,8 @@ TEST(ChipTest, ARepeatedButtonReportIsThePresentStateAgain) {
   chip.RepeatButtonReport();
   const std::array<uint8_t, 5> pressed{0, 0x01, 0x00, 0x00, 1};
   const std::array<uint8_t, 5> released{0, 0x01, 0x10, 0x00, 0};
-  for (const auto& expected : {pressed, pressed, released, released}) EXPECT_EQ(chip.TakeButtonReport(), expected);
+  for (const auto& expected : {pressed, pressed, released, released})
+    EXPECT_EQ(chip.TakeButtonReport(), expected);
   EXPECT_FALSE(chip.TakeButtonReport());
 }
 
@@ -167,27 +168,11 @@ TEST(ChipTest, EepromCarriesTheFactoryEqualizerInBankZero) {
   EXPECT_FALSE(eeprom.Read(0x52, 0));
 }
 
-TEST(ChipTest, LedControllerRefusesValuesOutOfRange) {
-  LedController leds;
-  EXPECT_FALSE(leds.SetMode(LedController::kModeCount));
-  EXPECT_FALSE(leds.SetBrightness(101));
-  EXPECT_FALSE(leds.SetSpeed(11));
-  EXPECT_FALSE(leds.SetPaletteColor(7, 0));
-  EXPECT_FALSE(leds.SetLedColor(2, 0));
-  EXPECT_FALSE(leds.SetLedColor(0, 0x1000000));
-  EXPECT_TRUE(leds.SetLedColor(1, 0x123456));
-  LedController copy;
-  ASSERT_TRUE(copy.Restore(leds.Describe()));
-  EXPECT_EQ(copy.LedColor(1), 0x123456u);
-  EXPECT_FALSE(copy.Restore("mode 9 speed 1 brightness 1 palette"));
-}
-
 TEST(ChipTest, StateSurvivesSaveAndRestoreButNotGarbage) {
   Chip chip;
   chip.WriteRegister(0x0120, 0x34);
   chip.SetGpioOutputs(0x3FF);
   chip.SetGpioDirection(4, true);
-  chip.Leds().SetMode(3);
   chip.SetEncButton(true);
   chip.I2cEeprom().Write(0x51, 0x07, 0x80);
   Chip restored;
@@ -199,7 +184,10 @@ TEST(ChipTest, StateSurvivesSaveAndRestoreButNotGarbage) {
   EXPECT_EQ(restored.GpioLevels(), 0x3EF);  // the held button keeps input pin 4 low
   EXPECT_EQ(restored.I2cEeprom().Read(0x51, 0x07), 0x80);
   // The speakers by their channels, in the block's order.
-  const char* const garbage[] = {"register 12345 00\n", "gpio 800 000\n", "led mode x\n", "bogus\n",
+  const char* const garbage[] = {"register 12345 00\n",
+                                 "gpio 800 000\n",
+                                 "led mode x\n",
+                                 "bogus\n",
                                  "sdk speakers R 0/0 L 0/0 C 0/0 SUB 0/0 LS 0/0 RS 0/0 LB 0/0 RB 0/0\n",
                                  "sdk speakers 0/0 0/0 0/0 0/0 0/0 0/0 0/0 0/0\n"};
   for (const char* bad : garbage) {

@@ -186,6 +186,21 @@ TEST_F(PanelWindowTest, TheDeviceStateFollowsTheHeadsetAndNotAnotherHidDevice) {
   EXPECT_EQ(pictures(), activePictures);
 }
 
+// The LED push button holds the lights' switch, GPIO pin 0, high while
+// pressed and lets it fall at the release.
+TEST_F(PanelWindowTest, TheLedButtonWritesTheLightsSwitch) {
+  Installed().ShowFromTray();
+  ASSERT_TRUE(Installed().WaitForDeviceLabel("Headset active")) << Installed().DeviceLabel();
+  const auto dumpShows = [&](const std::string& text) {
+    return Eventually([&] { return DeviceDump().find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(dumpShows("lights off (gpio pin 0 low)")) << DeviceDump();
+  ASSERT_EQ(Kv({"ui", "kvpanel", "press", "LEDImage"}).exitCode, 0);
+  EXPECT_TRUE(dumpShows("lights on (gpio pin 0 high)")) << DeviceDump();
+  ASSERT_EQ(Kv({"ui", "kvpanel", "release", "LEDImage"}).exitCode, 0);
+  EXPECT_TRUE(dumpShows("lights off (gpio pin 0 low)")) << DeviceDump();
+}
+
 // A headset plugged after the service attached the filter driver has none:
 // the start finds it but cannot make it active, and the two-second timer
 // activates it, then stops.

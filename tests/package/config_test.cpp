@@ -10,6 +10,7 @@
 #include "common/device_id_key.h"
 #include "common/device_id_mgr.h"
 #include "common/package_config.h"
+#include "devicewire/vendor_messages.h"
 #include "platform/process.h"
 #include "tests/package/items.h"
 #include "tests/package/package_machine.h"
@@ -191,6 +192,28 @@ TEST_F(PackageConfigTest, EncValueMapNamesDevicesWithLevels) {
     has721F |= fields[0] == L"VID_7A3C&PID_721F";
   }
   EXPECT_TRUE(has721F);
+}
+
+// The panel knows the ENC button only on these pins, each at one bit of the
+// button report (0 while pressed); any other pin never counts as pressed,
+// and pin 0 also never arms the button.
+TEST_F(PackageConfigTest, TheEncButtonSitsOnAPinTheButtonReportCarries) {
+  struct PinBit {
+    int pin;
+    size_t byte;
+    int bit;
+  };
+  const PinBit known[] = {{1, 2, 1}, {2, 2, 2}, {3, 2, 3}, {8, 3, 0}, {9, 3, 1}};
+  EXPECT_EQ(ReadConfigInt(Config(), L"DefaultSet", L"EncButtonMode"), 1);
+  const int pin = ReadConfigInt(Config(), L"DefaultSet", L"EncGpio");
+  const auto found =
+      std::find_if(std::begin(known), std::end(known), [&](const PinBit& k) { return k.pin == pin; });
+  ASSERT_NE(found, std::end(known)) << "EncGpio=" << pin;
+  // The chip reports every pin's level; the pressed button pulls its input low.
+  const uint16_t allHigh = (1u << devicewire::kGpioPins) - 1;
+  const uint16_t pinLow = allHigh & ~(1u << pin);
+  EXPECT_EQ(devicewire::MakeButtonReport(allHigh, false)[found->byte] >> found->bit & 1, 1);
+  EXPECT_EQ(devicewire::MakeButtonReport(pinLow, true)[found->byte] >> found->bit & 1, 0);
 }
 
 TEST_F(PackageConfigTest, DeviceGroupsVerify) {

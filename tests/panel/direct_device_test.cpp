@@ -108,6 +108,7 @@ TEST_F(DirectDeviceTest, HidQueriesFollowTheDeviceAfterTheOpen) {
 }
 
 TEST_F(DirectDeviceTest, GpioPinsZeroThreeAndNine) {
+  EXPECT_NE(ToolDump().find("lights off (gpio pin 0 low)"), std::string::npos);
   const HANDLE device = panel::OpenHidDevice(kVendor, kProduct);
   ASSERT_NE(device, nullptr);
   const BYTE levels[panel::kGpioPinCount] = {1, 0, 0, 1, 0, 0, 0, 0, 0, 1};
@@ -119,6 +120,8 @@ TEST_F(DirectDeviceTest, GpioPinsZeroThreeAndNine) {
   CloseHandle(device);
   // Byte 2 = 0x09 put pins 0 and 3 up, byte 4 = 0x3E pin 9.
   EXPECT_NE(ToolDump().find("gpio outputs 1001000001"), std::string::npos);
+  // Pin 0 is the lights' switch.
+  EXPECT_NE(ToolDump().find("lights on (gpio pin 0 high)"), std::string::npos);
 }
 
 TEST_F(DirectDeviceTest, FourByteReportsTakeRegistersButNotGpio) {

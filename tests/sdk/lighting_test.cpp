@@ -124,6 +124,11 @@ TEST_F(SdkTest, LightingCallsSetTheAddressedControllerAndLeds) {
     ASSERT_EQ(c.call(sdk), DLLKV_OK);
     for (int led : c.leds) EXPECT_EQ(LedField(c.controller, led, c.field, c.index), c.expected) << led;
   }
+  // The chip has one lighting model: no other dump line tells a mode.
+  std::istringstream dump(ChipDump());
+  for (std::string line; std::getline(dump, line);) {
+    if (line.find(" mode ") != std::string::npos) EXPECT_TRUE(line.starts_with("sdk led ")) << line;
+  }
 }
 
 TEST_F(SdkTest, PaletteSizeBelongsToEachController) {

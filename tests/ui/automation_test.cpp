@@ -202,6 +202,42 @@ TEST_F(AutomationFixture, ServerRequestsResolveNowAndQueueTheInput) {
   EXPECT_EQ(AutomationServer::Handle("state\t#29").substr(0, 27), "ok\nclass=TImage name=Slider");
 }
 
+TEST_F(AutomationFixture, SetMovesAnEnabledTrackBarWithinItsRangeAndFiresOnChangeOnce) {
+  auto* track = new TTrackBar(main);
+  track->SetName(L"Volume");
+  track->SetParent(main);
+  track->SetRange(0, 20);
+  track->SetPosition(10);
+  std::vector<int> changes;
+  track->OnChange = [&](TObject*) { changes.push_back(track->Position()); };
+  struct Case {
+    std::string request;
+    std::string answer;
+  };
+  const std::vector<Case> refused = {
+      {"set\tVolume\t21", "error: Volume goes from 0 to 20, not 21\n"},
+      {"set\tVolume\t-1", "error: Volume goes from 0 to 20, not -1\n"},
+      {"set\tVolume\tx", "error: 'x' is not a valid integer value\n"},
+      {"set\tVolume", "error: usage: set TRACKBAR POSITION\n"},
+      {"set\tSlider\t1", "error: Slider is not a track bar\n"},
+      {"set\tNoSuch\t1", "error: no control NoSuch\n"},
+  };
+  for (const Case& c : refused) EXPECT_EQ(AutomationServer::Handle(c.request), c.answer) << c.request;
+  track->SetEnabled(false);
+  EXPECT_EQ(AutomationServer::Handle("set\tVolume\t5"), "error: Volume is disabled\n");
+  track->SetEnabled(true);
+  app.ProcessMessages();
+  EXPECT_TRUE(changes.empty());
+
+  ASSERT_EQ(AutomationServer::Handle("set\tVolume\t20"), "ok\n");
+  EXPECT_TRUE(changes.empty()) << "queued as input";
+  app.ProcessMessages();
+  ASSERT_EQ(AutomationServer::Handle("set\tVolume\t20"), "ok\n");  // where it is already
+  app.ProcessMessages();
+  EXPECT_EQ(changes, (std::vector<int>{20}));
+  EXPECT_NE(automation::DescribeState(*track).find("position=20"), std::string::npos);
+}
+
 // A menu is read as it opens: shown items in order, the checked ones again.
 TEST_F(AutomationFixture, StateOfAMenuItemListsItsShownItemsAndTheirChecks) {
   auto* skins = new TMenuItem(main);

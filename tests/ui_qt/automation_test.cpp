@@ -166,6 +166,20 @@ TEST_F(AutomationTest, SelectPicksAComboBoxItemByItsText) {
   EXPECT_NE(state.find("itemindex=1 text=\"Deutsch\""), std::string::npos) << state;
 }
 
+// The demo's volume bar (0 to 20 over 150 pixels, at 10) names each change
+// in the title.
+TEST_F(AutomationTest, ATrackBarFollowsADragOfItsThumbAndTakesASetPosition) {
+  ASSERT_TRUE(Ready());
+  ASSERT_EQ(Kv({"drag", "ui_app", "VolumeTrackBar", "31", "0"}).exitCode, 0);
+  EXPECT_NE(Eventually({"ui", "ui_app", "state", "VolumeTrackBar"}, "position=15").find("position=15"),
+            std::string::npos);
+  EXPECT_NE(State("TitleLabel").find("caption=\"Volume 15, change 5\""), std::string::npos)
+      << State("TitleLabel");
+  ASSERT_EQ(Kv({"ui", "ui_app", "set", "VolumeTrackBar", "3"}).exitCode, 0);
+  const std::string title = Eventually({"ui", "ui_app", "state", "TitleLabel"}, "Volume 3");
+  EXPECT_NE(title.find("caption=\"Volume 3, change 6\""), std::string::npos) << title;
+}
+
 TEST_F(AutomationTest, StateTellsWhatASkinnedFormShows) {
   ASSERT_TRUE(Ready());
   const std::string pictures = std::filesystem::path(KV_SOURCE_DIR).string() + "/tests/ui/forms/";
@@ -244,7 +258,10 @@ TEST_F(AutomationTest, FaultsAreOneLineErrors) {
        "kvmachine: ui: ui_app: LanguageComboBox has no item Klingon\n"},
       {{"ui", "ui_app", "select", "NextBitBtn", "Deutsch"},
        "kvmachine: ui: ui_app: NextBitBtn is not a combo box\n"},
-      {{"ui", "ui_app", "render", "0x2", "/tmp/x.png"}, "kvmachine: ui: ui_app: no form has the window 0x2\n"},
+      {{"ui", "ui_app", "set", "VolumeTrackBar", "21"},
+       "kvmachine: ui: ui_app: VolumeTrackBar goes from 0 to 20, not 21\n"},
+      {{"ui", "ui_app", "render", "0x2", "/tmp/x.png"},
+       "kvmachine: ui: ui_app: no form has the window 0x2\n"},
       {{"ui", "ui_app", "render", "0x2"}, "kvmachine: ui: ui_app: usage: render WINDOW FILE [active]\n"},
   };
   for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QSlider>
 #include <filesystem>
 
 #include "base/clock.h"
@@ -117,6 +118,21 @@ TEST_F(QtFixture, ModelChangesRepaintAndNativeInputReachesTheModel) {
   send(box, QEvent::MouseButtonPress, {3, 3});
   send(box, QEvent::MouseButtonRelease, {3, 3});
   EXPECT_FALSE(check->Checked()) << "one toggle, by the model";
+
+  // The track bar's thumb dragged natively moves it once, by the model:
+  // 31 pixels along the 150-pixel bar from 0 to 20 are five steps.
+  auto* track = static_cast<TTrackBar*>(form->FindComponent(L"VolumeTrackBar"));
+  QWidget* slider = window->childAt(track->FormRect().Left + 1, track->FormRect().Top + 1);
+  ASSERT_NE(slider, nullptr);
+  const TRect thumb = track->ThumbRect();
+  const QPoint grab((thumb.Left + thumb.Right) / 2, (thumb.Top + thumb.Bottom) / 2);
+  send(slider, QEvent::MouseButtonPress, grab);
+  send(slider, QEvent::MouseMove, grab + QPoint(31, 0));
+  send(slider, QEvent::MouseButtonRelease, grab + QPoint(31, 0));
+  EXPECT_EQ(track->Position(), 15);
+  EXPECT_EQ(form->volumeChanges, 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(static_cast<QSlider*>(slider)->value(), 15) << "the widget shows the model's place";
 }
 
 // A picture and a shape apart from it, moved a few pixels at a time over

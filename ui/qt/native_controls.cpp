@@ -147,7 +147,7 @@ void SyncNativeWidget(TControl& control, QWidget& widget) {
 
 bool ModelHandlesInput(const TControl& control) {
   return dynamic_cast<const TBitBtn*>(&control) || dynamic_cast<const TCheckBox*>(&control) ||
-         dynamic_cast<const TRadioButton*>(&control);
+         dynamic_cast<const TRadioButton*>(&control) || dynamic_cast<const TTrackBar*>(&control);
 }
 
 }  // namespace ui::qt

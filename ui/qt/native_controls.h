@@ -16,7 +16,7 @@ QWidget* CreateNativeWidget(TControl& control, QWidget* parent, PictureCache& ca
 // Copies the model's state (text, checks, ranges, items, font, enabled) to the widget.
 void SyncNativeWidget(TControl& control, QWidget& widget);
 // Whether the model, not Qt, acts on mouse input of this widget (buttons,
-// check and radio boxes): Qt's own reaction is suppressed then.
+// check and radio boxes, track bars): Qt's own reaction is suppressed then.
 bool ModelHandlesInput(const TControl& control);
 
 }  // namespace ui::qt

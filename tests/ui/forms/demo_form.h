@@ -1,8 +1,9 @@
 // The demo form of the component library's tests (TDemoForm.json): a
 // skinned window (pictures, labels, shapes, cut corners) with standard
 // controls and a tray icon, with handlers that leave visible traces: Next
-// renames the title, the circle can be dragged, the tray icon's menu renames
-// the title and hides the application to the tray.
+// renames the title, the circle can be dragged, the volume track bar counts
+// its changes in the title, the tray icon's menu renames the title and hides
+// the application to the tray.
 #pragma once
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "ui/dialogs.h"
 #include "ui/form_loader.h"
 #include "ui/graphic_controls.h"
+#include "ui/std_controls.h"
 #include "ui/tray_icon.h"
 
 namespace uitest {
@@ -25,6 +27,7 @@ class TDemoForm : public ui::TForm {
     RegisterHandler(L"NextBitBtnClick", &TDemoForm::NextBitBtnClick);
     RegisterHandler(L"ShapeMouseDown", &TDemoForm::ShapeMouseDown);
     RegisterHandler(L"ShapeMouseMove", &TDemoForm::ShapeMouseMove);
+    RegisterHandler(L"VolumeTrackBarChange", &TDemoForm::VolumeTrackBarChange);
     RegisterHandler(L"TrayMenuPopup", &TDemoForm::TrayMenuPopup);
     RegisterHandler(L"HideMenuClick", &TDemoForm::HideMenuClick);
     ui::LoadForm(*this, formFile);
@@ -68,6 +71,13 @@ class TDemoForm : public ui::TForm {
     shape->SetBounds(shape->Left() + x - grab.X, shape->Top() + y - grab.Y, shape->Width(), shape->Height());
   }
 
+  void VolumeTrackBarChange(ui::TObject* sender) {
+    ++volumeChanges;
+    const int position = static_cast<ui::TTrackBar*>(sender)->Position();
+    static_cast<ui::TLabel*>(FindComponent(L"TitleLabel"))
+        ->SetCaption(L"Volume " + std::to_wstring(position) + L", change " + std::to_wstring(volumeChanges));
+  }
+
   void TrayMenuPopup(ui::TObject*) {
     static_cast<ui::TLabel*>(FindComponent(L"TitleLabel"))->SetCaption(L"Tray menu");
   }
@@ -78,6 +88,7 @@ class TDemoForm : public ui::TForm {
   int created = 0;
   int logoClicks = 0;
   int nextClicks = 0;
+  int volumeChanges = 0;
   std::vector<ui::TPoint> backDowns;
   ui::TPoint grab;
 };
