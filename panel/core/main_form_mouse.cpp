@@ -74,6 +74,11 @@ void TAudioMainForm::WarnNoDevice() {
                                MB_OK | MB_ICONWARNING);
 }
 
+void TAudioMainForm::WarnFeatureUnavailable() {
+  ui::Application().MessageBox(languages_->Texts().Text(L"LabelWarning1").text, config_.InstallAppTitle,
+                               MB_OK | MB_ICONWARNING);
+}
+
 void TAudioMainForm::FormMouseDown(ui::TObject*, ui::TMouseButton button, ui::TShiftState, int, int) {
   if (button != ui::TMouseButton::mbLeft || LedDialogOpen()) return;
   ReleaseCapture();
