@@ -62,6 +62,9 @@ class FeatureSteps {
   void RefreshNoiseCancellation();
   bool NoiseCancellationAvailable() const { return enc_.Available(); }
   void RefreshVoiceMagic();
+  // Their pages shown at the state (a page switch).
+  void ShowNoiseCancellation() { enc_.ShowEnc(); }
+  void ShowVoiceMagic() { voiceMagic_.ShowVoiceMagic(); }
   // A changed report of the armed hardware ENC button.
   int SendEncButton(const ButtonReport& report) { return enc_.SendEncButton(report); }
   // Removal: the switches shown off (VoiceMagic stored off), effect "Nothing" shown.

@@ -156,8 +156,9 @@ void TAudioMainForm::SwitchPage(int tag) {
     features_.StartMicrophoneCapture();
   else
     features_.StopMicrophoneCapture();
-  if (tab->refresh == PageRefresh::VoiceMagic) RefreshVoiceMagic();
-  if (tab->refresh == PageRefresh::NoiseCancellation) RefreshNoiseCancellation();
+  // The pages show the state as it is; only an activation reads it again.
+  if (tab->refresh == PageRefresh::VoiceMagic) features_.ShowVoiceMagic();
+  if (tab->refresh == PageRefresh::NoiseCancellation) features_.ShowNoiseCancellation();
   ui::Application().ProcessMessages();
   // The tabs follow the page, however it was chosen.
   ShowTabs(state_.page);

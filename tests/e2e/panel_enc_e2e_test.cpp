@@ -58,6 +58,11 @@ TEST_F(PanelEncTest, TheEncButtonAndSliderReachTheChipAndTheRegistry) {
   Click("ENCFunctionImage");
   EXPECT_TRUE(SdkShows("switches", " enc 0 ")) << Sdk("switches");
   EXPECT_FALSE(Down("ENCFunctionImage"));
+  // Back on the page it is as the user left it.
+  Click("PageEQLabel");
+  Click("PageENCLabel");
+  EXPECT_TRUE(SdkShows("switches", " enc 0 ")) << Sdk("switches");
+  EXPECT_FALSE(Down("ENCFunctionImage"));
   Click("ENCFunctionLabel");
   EXPECT_TRUE(SdkShows("switches", " enc 1 ")) << Sdk("switches");
 
@@ -72,6 +77,13 @@ TEST_F(PanelEncTest, TheEncButtonAndSliderReachTheChipAndTheRegistry) {
     EXPECT_EQ(Field(p().State("ENCValueLabel"), "caption"), std::to_string(end.level));
     EXPECT_EQ(DwordValue(kStrengthKey, kHeadsetValue), static_cast<DWORD>(end.level));
   }
+  // A click on the bar moves the slider under the cursor, whose release
+  // then sends and stores the strength shown.
+  Click("ENCBarImage");
+  const std::string shown = Field(p().State("ENCValueLabel"), "caption");
+  EXPECT_NE(shown, "0");
+  EXPECT_TRUE(SdkShows("values", "enc-strength " + shown + " ")) << Sdk("values");
+  EXPECT_EQ(std::to_string(DwordValue(kStrengthKey, kHeadsetValue).value_or(0)), shown);
 }
 
 TEST_F(PanelEncTest, TheVoiceButtonsSendTheirPitchAndKeepIt) {
