@@ -11,6 +11,7 @@ namespace e2e {
 namespace {
 
 constexpr int kBeyondTravel = 300;
+constexpr char kHeadsetSerial[] = "KV721F-0001";
 constexpr wchar_t kSoftwareKey[] = L"SOFTWARE\\KVN 72xx Software";
 constexpr wchar_t kStrengthKey[] = L"SOFTWARE\\KVN 72xx Software\\EncValueMap";
 constexpr wchar_t kHeadsetValue[] = L"VID_7A3C&PID_721F";
@@ -122,6 +123,29 @@ TEST_F(PanelEncTest, TheHeadsetsButtonTogglesEncFromTheSecondReportOn) {
   Button("press");
   EXPECT_TRUE(Eventually([&] { return SdkShows("switches", before); }, 10)) << Sdk("switches");
   Button("release");
+}
+
+// The headset taken away shows both switches off and stores VoiceMagic
+// off; back, it gets ENC from the registry again and VoiceMagic stays off.
+TEST_F(PanelEncTest, AHeadsetThatComesBackGetsEncFromTheRegistryAndVoiceMagicOff) {
+  Click("PageVMEffectLabel");
+  if (!Down("VMFunctionImage")) Click("VMFunctionImage");
+  ASSERT_EQ(DwordValue(kSoftwareKey, L"VoiceMagicEnable"), 1u);
+  Click("PageENCLabel");
+  if (Down("ENCFunctionImage")) Click("ENCFunctionImage");
+  ASSERT_TRUE(SdkShows("switches", " enc 0 ")) << Sdk("switches");
+
+  ASSERT_EQ(p().Kv({"unplug", "--serial", kHeadsetSerial}).exitCode, 0);
+  ASSERT_TRUE(p().WaitForDeviceLabel("No headset found")) << p().DeviceLabel();
+  EXPECT_EQ(DwordValue(kSoftwareKey, L"VoiceMagicEnable"), 0u);
+  EXPECT_FALSE(Down("ENCFunctionImage"));
+
+  ASSERT_EQ(p().Kv({"plug", "--serial", kHeadsetSerial}).exitCode, 0);
+  ASSERT_TRUE(p().WaitForDeviceLabel("Headset active")) << p().DeviceLabel();
+  EXPECT_TRUE(Eventually([] { return SdkShows("switches", " enc 1 vm 0"); }, 10)) << Sdk("switches");
+  EXPECT_TRUE(Down("ENCFunctionImage"));
+  Click("PageVMEffectLabel");
+  EXPECT_FALSE(Down("VMFunctionImage"));
 }
 
 }  // namespace
