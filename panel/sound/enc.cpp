@@ -61,14 +61,18 @@ void NoiseCancellation::InitEnc() {
   std::array<BYTE, kFirstAnswerLength> firstAnswer{};
   KVN_AudioGetAll(kAudioGroupEnc, kAudioOperationReadAll, firstAnswer.data(), firstAnswer.size(),
                   parameters_.data(), parameters_.size());
+  TakeStrengthIntoBlock();
   KVN_AudioSetParameters();
   ShowEnc();
 }
 
 int NoiseCancellation::KVN_AudioSetParameters() {
+  return DeviceSdk().fnDLLKV_SetEnc_Parameters(parameters_.data());
+}
+
+void NoiseCancellation::TakeStrengthIntoBlock() {
   const DWORD strength = static_cast<DWORD>(level_);
   std::memcpy(&parameters_[kStrengthOffset], &strength, sizeof(strength));
-  return DeviceSdk().fnDLLKV_SetEnc_Parameters(parameters_.data());
 }
 
 void NoiseCancellation::ToggleFunction() {
@@ -84,17 +88,15 @@ void NoiseCancellation::PressSlider(int cursorY) {
 
 void NoiseCancellation::DragTo(int cursorY) {
   if (!grab_.Held()) return;
-  const SliderTravel& travel = Travel();
-  const int top = std::clamp(grab_.TopFor(cursorY), travel.top, travel.top + std::max(travel.travel, 0));
+  const int top = ClampTop(grab_.TopFor(cursorY));
   MoveSlider(top);
-  level_ = EncLevelAt(top, travel);
-  window_.Shown().encLevel = level_;
-  if (auto* label = dynamic_cast<ui::TLabel*>(window_.Form().FindComponent(kValueLabel)))
-    label->SetCaption(std::to_wstring(level_));
+  level_ = EncLevelAt(top, Travel());
+  ShowLevel();
 }
 
 void NoiseCancellation::ReleaseSlider() {
   if (!grab_.Held()) return;
+  TakeStrengthIntoBlock();
   KVN_AudioSetParameters();
   const std::wstring name = DeviceValueName(window_.VendorId(), window_.ProductId());
   WriteSoftwareDword(kStrengthKey, name.c_str(), static_cast<DWORD>(level_));
@@ -105,19 +107,25 @@ void NoiseCancellation::ReleaseSlider() {
 void NoiseCancellation::JumpTo(int cursorY) {
   const ui::TImage* slider = Slider();
   if (!slider) return;
-  const SliderTravel& travel = Travel();
-  const int top =
-      std::clamp(cursorY - slider->Height() / 2, travel.top, travel.top + std::max(travel.travel, 0));
-  level_ = EncBarLevelAt(top, travel);
+  level_ = EncBarLevelAt(ClampTop(cursorY - slider->Height() / 2), Travel());
   ShowEnc();
 }
 
 void NoiseCancellation::ShowEnc() {
   ShowFunction();
+  ShowLevel();
+  MoveSlider(EncSliderTop(level_, Travel()));
+}
+
+void NoiseCancellation::ShowLevel() {
   window_.Shown().encLevel = level_;
   if (auto* label = dynamic_cast<ui::TLabel*>(window_.Form().FindComponent(kValueLabel)))
     label->SetCaption(std::to_wstring(level_));
-  MoveSlider(EncSliderTop(level_, Travel()));
+}
+
+int NoiseCancellation::ClampTop(int top) const {
+  const SliderTravel& travel = Travel();
+  return std::clamp(top, travel.top, travel.top + std::max(travel.travel, 0));
 }
 
 void NoiseCancellation::ShowOff() {

@@ -56,8 +56,13 @@ class NoiseCancellation {
   int SendEncButton(const ButtonReport& report);
 
  private:
+  // The block as it stands to the device; the strength goes into it only
+  // at activation and when the slider is released.
   int KVN_AudioSetParameters();
+  void TakeStrengthIntoBlock();
   void ShowFunction();
+  void ShowLevel();
+  int ClampTop(int top) const;
   void MoveSlider(int top);
   const SliderTravel& Travel() const { return window_.Skin().numbers.encSlider; }
   ui::TImage* Slider() const { return window_.FindImageByTag(kEncSliderTag); }

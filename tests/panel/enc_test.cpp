@@ -107,6 +107,22 @@ TEST_F(EncTest, TheSliderReleasedStoresItsStrengthForTheDevice) {
   }
 }
 
+TEST_F(EncTest, ABarPressOnlyShowsTheStrengthUntilTheSliderIsReleased) {
+  WriteSoftwareDword(kStrengthKey, kHeadsetValue, 15);
+  enc.InitEnc();
+  enc.JumpTo(150 + 10);  // the slider's middle at the top of the travel
+  EXPECT_EQ(enc.Level(), 30);
+  EXPECT_EQ(ValueLabel(), L"30");
+  EXPECT_EQ(window.FindImageByTag(panel::kEncSliderTag)->Top(), 150);
+  enc.ToggleFunction();  // the block goes out as it stood
+  EXPECT_NE(DumpLine("sdk values").find("enc-strength 15 "), std::string::npos) << DumpLine("sdk values");
+  EXPECT_EQ(Stored(kStrengthKey, kHeadsetValue), 15u);
+  enc.PressSlider(160);
+  enc.ReleaseSlider();
+  EXPECT_NE(DumpLine("sdk values").find("enc-strength 30 "), std::string::npos) << DumpLine("sdk values");
+  EXPECT_EQ(Stored(kStrengthKey, kHeadsetValue), 30u);
+}
+
 // The form's handlers, as the window's controls call them.
 class EncPageTest : public EncTest {
  protected:
