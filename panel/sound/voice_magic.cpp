@@ -1,6 +1,7 @@
 #include "panel/sound/voice_magic.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "common/software_key.h"
