@@ -10,13 +10,6 @@ namespace {
 
 // The features' handlers of the main window's form file that are not built yet, by kind.
 constexpr const wchar_t* kClickHandlers[] = {
-    L"ENCFunctionImageClick",
-    L"VMFunctionImageClick",
-    L"VMEffectNoneImageClick",
-    L"VMEffect1ImageClick",
-    L"VMEffect2ImageClick",
-    L"VMEffect3ImageClick",
-    L"VMEffect4ImageClick",
     L"PageLEDClick",
     L"PageLEDLabelClick",
     L"ColorSingleCheckImageClick",
@@ -26,8 +19,6 @@ constexpr const wchar_t* kClickHandlers[] = {
     L"ColorLEDOffCheckImageClick",
 };
 constexpr const wchar_t* kMouseHandlers[] = {
-    L"ENCSliderImageMouseDown",
-    L"ENCSliderImageMouseUp",
     L"ColorBreatheSliderImageMouseDown",
     L"ColorBreatheSliderImageMouseUp",
     L"ColorRainbowSliderImageMouseDown",
@@ -37,7 +28,6 @@ constexpr const wchar_t* kMouseHandlers[] = {
     L"OnShapeMouseDown",
 };
 constexpr const wchar_t* kMouseMoveHandlers[] = {
-    L"ENCSliderImageMouseMove",
     L"ColorBreatheSliderImageMouseMove",
     L"ColorRainbowSliderImageMouseMove",
     L"ColorPulsatingSliderImageMouseMove",
@@ -63,6 +53,8 @@ FeatureSteps::FeatureSteps(SoundWindow& window)
       soundField_(window),
       microphone_(window, settings_),
       virtual71_(window, settings_),
+      enc_(window, settings_),
+      voiceMagic_(window),
       bee_(window, settings_, virtual71_) {}
 
 void FeatureSteps::RegisterHandlers(ui::TForm& form) {
@@ -82,8 +74,51 @@ void FeatureSteps::RegisterHandlers(ui::TForm& form) {
                        }));
   form.RegisterHandler(L"BeeTimerTimer", ui::TNotifyEvent([this](ui::TObject*) { bee_.AdvanceBee(); }));
   form.RegisterHandler(L"BeePlayTimerTimer", ui::TNotifyEvent([this](ui::TObject*) { bee_.LoopSound(); }));
+  RegisterEncHandlers(form);
   // Until their pages are built, these controls do nothing when used.
   RegisterUnbuiltHandlers(form, {kClickHandlers, kMouseHandlers, kMouseMoveHandlers, {}});
+}
+
+void FeatureSteps::RegisterEncHandlers(ui::TForm& form) {
+  form.RegisterHandler(L"ENCFunctionImageClick", ui::TNotifyEvent([this](ui::TObject*) {
+                         if (EncControlsUsable()) enc_.ToggleFunction();
+                       }));
+  // The slider's own events carry the cursor in the slider's coordinates.
+  form.RegisterHandler(
+      L"ENCSliderImageMouseDown",
+      ui::TMouseEvent([this](ui::TObject* sender, ui::TMouseButton, ui::TShiftState, int, int y) {
+        const auto* slider = dynamic_cast<const ui::TControl*>(sender);
+        if (slider && EncControlsUsable()) enc_.PressSlider(slider->FormRect().Top + y);
+      }));
+  form.RegisterHandler(L"ENCSliderImageMouseMove",
+                       ui::TMouseMoveEvent([this](ui::TObject* sender, ui::TShiftState, int, int y) {
+                         if (const auto* slider = dynamic_cast<const ui::TControl*>(sender))
+                           enc_.DragTo(slider->FormRect().Top + y);
+                       }));
+  form.RegisterHandler(L"ENCSliderImageMouseUp",
+                       ui::TMouseEvent([this](ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {
+                         enc_.ReleaseSlider();
+                       }));
+  form.RegisterHandler(L"VMFunctionImageClick", ui::TNotifyEvent([this](ui::TObject*) {
+                         if (EncControlsUsable()) voiceMagic_.ToggleFunction();
+                       }));
+  const wchar_t* voices[kVoiceCount] = {L"VMEffectNoneImageClick", L"VMEffect1ImageClick",
+                                        L"VMEffect2ImageClick", L"VMEffect3ImageClick",
+                                        L"VMEffect4ImageClick"};
+  for (int mode = 0; mode < kVoiceCount; ++mode) {
+    form.RegisterHandler(voices[mode], ui::TNotifyEvent([this, mode](ui::TObject*) {
+                           if (EncControlsUsable()) voiceMagic_.SelectVoice(mode);
+                         }));
+  }
+}
+
+bool FeatureSteps::EncControlsUsable() {
+  if (!window_.DeviceActive()) return false;
+  if (!enc_.Available()) {
+    window_.WarnFeatureUnavailable();
+    return false;
+  }
+  return true;
 }
 
 void FeatureSteps::PrepareEqualizer() {
@@ -126,6 +161,21 @@ bool FeatureSteps::Sync3DFromMemory() {
   sound3D_.Sync3DFromDevice(equalizer_.Eeprom3D());
   sound3D_.Sync3DFromDevice(equalizer_.Eeprom3D());
   return true;
+}
+
+void FeatureSteps::ReadVoiceSettingsFromDevice() {
+  RefreshNoiseCancellation();
+  RefreshVoiceMagic();
+}
+
+void FeatureSteps::RefreshNoiseCancellation() {
+  if (window_.DeviceActive()) enc_.InitEnc();
+  enc_.ShowEnc();
+}
+
+void FeatureSteps::RefreshVoiceMagic() {
+  if (window_.DeviceActive() && enc_.Available()) voiceMagic_.InitVoiceMagic();
+  voiceMagic_.ShowVoiceMagic();
 }
 
 void FeatureSteps::ReadSoundFromDeviceMemory() {
@@ -172,6 +222,8 @@ void FeatureSteps::ShowSoundSwitchesOff() {
   soundField_.ShowEffect(kEffectNothing);
   microphone_.ShowOff();
   virtual71_.ShowOff();
+  enc_.ShowOff();
+  voiceMagic_.SwitchOffForRemoval();
 }
 
 void FeatureSteps::CloseTestSound() { bee_.CloseSound(); }
@@ -244,6 +296,10 @@ bool FeatureSteps::SliderMouse(const MSG& message) {
       // A speaker icon's press goes on to the window too, which warns
       // without a device.
       if (control && virtual71_.PressIcon(control->Tag(), point)) return false;
+      if (control && control->Name() == L"ENCBarImage") {
+        if (EncControlsUsable()) enc_.JumpTo(point.Y);
+        return false;
+      }
       return control && PressSlider(*control, point.Y);
     }
     case WM_MOUSEMOVE:
@@ -292,6 +348,8 @@ void FeatureSteps::RefreshDisplays() {
   soundField_.ShowEffect(soundField_.Current());
   microphone_.ShowMicVolume();
   microphone_.ShowMicSwitches();
+  enc_.ShowEnc();
+  voiceMagic_.ShowVoiceMagic();
 }
 
 void FeatureSteps::RescaleSpeakers(double factor) { virtual71_.Rescale(factor); }

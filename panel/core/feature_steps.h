@@ -5,7 +5,9 @@
 // device's own steps are DeviceHost's.)
 #pragma once
 
+#include "panel/core/device_host.h"
 #include "panel/sound/bee_test.h"
+#include "panel/sound/enc.h"
 #include "panel/sound/eq_record.h"
 #include "panel/sound/equalizer.h"
 #include "panel/sound/microphone.h"
@@ -13,6 +15,7 @@
 #include "panel/sound/sound_field.h"
 #include "panel/sound/sound_window.h"
 #include "panel/sound/virtual71.h"
+#include "panel/sound/voice_magic.h"
 #include "platform/session.h"
 #include "ui/forms.h"
 
@@ -44,7 +47,7 @@ class FeatureSteps {
   void ApplyVirtual71Defaults();     // virtual 7.1 from the default profile
   void HideTestSoundPicture();
   bool LoadLastProfile() { return false; }  // false: there is none
-  void ReadVoiceSettingsFromDevice() {}     // noise cancellation and VoiceMagic, without a last profile
+  void ReadVoiceSettingsFromDevice();       // noise cancellation and VoiceMagic, without a last profile
   void ReadSoundFromDeviceMemory();         // equalizer and 3D sound, when the profile says so
 
   // Activation of a device that arrived or was found by Timer1.
@@ -54,7 +57,17 @@ class FeatureSteps {
   // the speakers and the scale factor (inside the filter's requests).
   void ChooseVirtual71Target();
   void SendVirtual71Target();
-  // Removal: the switches shown off, effect "Nothing" shown.
+  // Noise cancellation and VoiceMagic from the registry and sent (with a
+  // device; VoiceMagic only with noise cancellation), then their pages shown.
+  void RefreshNoiseCancellation();
+  bool NoiseCancellationAvailable() const { return enc_.Available(); }
+  void RefreshVoiceMagic();
+  // Their pages shown at the state (a page switch).
+  void ShowNoiseCancellation() { enc_.ShowEnc(); }
+  void ShowVoiceMagic() { voiceMagic_.ShowVoiceMagic(); }
+  // A changed report of the armed hardware ENC button.
+  int SendEncButton(const ButtonReport& report) { return enc_.SendEncButton(report); }
+  // Removal: the switches shown off (VoiceMagic stored off), effect "Nothing" shown.
   void ShowSoundSwitchesOff();
 
   // Destruction, while a device handle can still be opened.
@@ -104,6 +117,10 @@ class FeatureSteps {
   void SwitchVirtual71OffFor3D();
   // 7ch1-EN; switching it on switches 3D sound off when the two exclude each other.
   void ToggleVirtual71();
+  // The ENC and VoiceMagic controls act with a device that has noise
+  // cancellation; without it they warn.
+  bool EncControlsUsable();
+  void RegisterEncHandlers(ui::TForm& form);
   // A left-button press on a slider or bar: true when it belongs to one.
   bool PressSlider(const ui::TControl& control, int cursorY);
 
@@ -116,6 +133,8 @@ class FeatureSteps {
   SoundField soundField_;
   Microphone microphone_;
   Virtual71 virtual71_;
+  NoiseCancellation enc_;
+  VoiceMagic voiceMagic_;
   BeeTest bee_;
   // The last loaded profile's virtual 7.1 switch, which activation turns on
   // while the virtual 7.1 page is shown; the profiles set it.

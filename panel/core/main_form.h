@@ -103,6 +103,7 @@ class TAudioMainForm : public ui::TForm,
   // Mouse (main_form_mouse.cpp).
   bool NeedsActiveDevice(int tag) const;
   void WarnNoDevice() override;
+  void WarnFeatureUnavailable() override;
   void ShowButtonPicture(int tag, bool down);
   void SwitchPage(int tag);
   void WriteLedButton(bool pressed);
@@ -131,6 +132,13 @@ class TAudioMainForm : public ui::TForm,
   void ResetMicrophoneSwitches() override { features_.ResetMicrophoneSwitches(); }
   void ReleaseCaptureEndpoint() override { features_.ReleaseCaptureEndpoint(); }
   void ForgetCaptureDevice() override { features_.ForgetCaptureDevice(); }
+  void RefreshNoiseCancellation() override { features_.RefreshNoiseCancellation(); }
+  bool NoiseCancellationAvailable() override { return features_.NoiseCancellationAvailable(); }
+  void RefreshVoiceMagic() override { features_.RefreshVoiceMagic(); }
+  // Reports reach the button's reaction only once the button is armed.
+  int SendEncButton(const ButtonReport& report) override {
+    return device_ && device_->EncButtonArmed() ? features_.SendEncButton(report) : 0;
+  }
   void ChooseVirtual71Target() override { features_.ChooseVirtual71Target(); }
   void SendVirtual71Target() override { features_.SendVirtual71Target(); }
   // SkinWindowHooks.

@@ -74,6 +74,11 @@ void TAudioMainForm::WarnNoDevice() {
                                MB_OK | MB_ICONWARNING);
 }
 
+void TAudioMainForm::WarnFeatureUnavailable() {
+  ui::Application().MessageBox(languages_->Texts().Text(L"LabelWarning1").text, config_.InstallAppTitle,
+                               MB_OK | MB_ICONWARNING);
+}
+
 void TAudioMainForm::FormMouseDown(ui::TObject*, ui::TMouseButton button, ui::TShiftState, int, int) {
   if (button != ui::TMouseButton::mbLeft || LedDialogOpen()) return;
   ReleaseCapture();
@@ -151,8 +156,9 @@ void TAudioMainForm::SwitchPage(int tag) {
     features_.StartMicrophoneCapture();
   else
     features_.StopMicrophoneCapture();
-  if (tab->refresh == PageRefresh::VoiceMagic) RefreshVoiceMagic();
-  if (tab->refresh == PageRefresh::NoiseCancellation) RefreshNoiseCancellation();
+  // The pages show the state as it is; only an activation reads it again.
+  if (tab->refresh == PageRefresh::VoiceMagic) features_.ShowVoiceMagic();
+  if (tab->refresh == PageRefresh::NoiseCancellation) features_.ShowNoiseCancellation();
   ui::Application().ProcessMessages();
   // The tabs follow the page, however it was chosen.
   ShowTabs(state_.page);

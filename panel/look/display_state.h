@@ -46,8 +46,12 @@ struct DisplayState {
   bool counterclockwiseHeld = false;
   bool enlargeHeld = false;
   bool narrowHeld = false;
-  // Noise cancellation level (shown as a number).
+  // Noise cancellation on, and its level (shown as a number).
+  bool encOn = false;
   int encLevel = 0;
+  // VoiceMagic on, and its voice 0 (none) to 4.
+  bool vmOn = false;
+  int vmMode = 0;
 };
 
 }  // namespace panel

@@ -29,6 +29,10 @@ template <int Effect>
 bool EffectSelected(const DisplayState& state) {
   return state.effect == Effect;
 }
+template <int Mode>
+bool VoiceSelected(const DisplayState& state) {
+  return state.vmMode == Mode;
+}
 bool DeviceConnected(const DisplayState& state) { return state.deviceActive; }
 bool DeviceAbsent(const DisplayState& state) { return !state.deviceActive; }
 
@@ -107,14 +111,14 @@ constexpr PanelTextKey kKeys[] = {
     {L"LED", kLedPage, L"ColorSingleLabel", L"ColorSingleLabel"},
     {L"LED", kLedPage, L"ColorSlowLabel", L"ColorSlowLabel"},
     {L"LED", kLedPage, L"ColorFastLabel", L"ColorFastLabel"},
-    {L"ENC", kEncPage, L"ENCFunctionLabel", L"ENCFunctionLabel"},
+    {L"ENC", kEncPage, L"ENCFunctionLabel", L"ENCFunctionLabel", &IsOn<&DisplayState::encOn>},
     {L"ENC", kEncPage, L"LabelENCValue", L"ENCValueLabel"},
-    {L"VoiceMagic", kVoiceMagicPage, L"VMEffectNoneLabel", L"VMEffectNoneLabel"},
-    {L"VoiceMagic", kVoiceMagicPage, L"VMEffect1Label", L"VMEffect1Label"},
-    {L"VoiceMagic", kVoiceMagicPage, L"VMEffect2Label", L"VMEffect2Label"},
-    {L"VoiceMagic", kVoiceMagicPage, L"VMEffect3Label", L"VMEffect3Label"},
-    {L"VoiceMagic", kVoiceMagicPage, L"VMEffect4Label", L"VMEffect4Label"},
-    {L"VoiceMagic", kVoiceMagicPage, L"VMFunctionLabel", L"VMFunctionLabel"},
+    {L"VoiceMagic", kVoiceMagicPage, L"VMEffectNoneLabel", L"VMEffectNoneLabel", &VoiceSelected<0>},
+    {L"VoiceMagic", kVoiceMagicPage, L"VMEffect1Label", L"VMEffect1Label", &VoiceSelected<1>},
+    {L"VoiceMagic", kVoiceMagicPage, L"VMEffect2Label", L"VMEffect2Label", &VoiceSelected<2>},
+    {L"VoiceMagic", kVoiceMagicPage, L"VMEffect3Label", L"VMEffect3Label", &VoiceSelected<3>},
+    {L"VoiceMagic", kVoiceMagicPage, L"VMEffect4Label", L"VMEffect4Label", &VoiceSelected<4>},
+    {L"VoiceMagic", kVoiceMagicPage, L"VMFunctionLabel", L"VMFunctionLabel", &IsOn<&DisplayState::vmOn>},
     {L"About", kEveryPage, L"LabelAbout", nullptr},
     {L"About", kEveryPage, L"LabelWeb", nullptr},
 };

@@ -33,6 +33,8 @@ const std::map<std::wstring, Condition, std::less<>>& DownConditions() {
         {L"VirtualCounterclockwiseImage", [](const DisplayState& s) { return s.counterclockwiseHeld; }},
         {L"VirtualEnlargeImage", [](const DisplayState& s) { return s.enlargeHeld; }},
         {L"VirtualNarrowImage", [](const DisplayState& s) { return s.narrowHeld; }},
+        {L"ENCFunctionImage", [](const DisplayState& s) { return s.encOn; }},
+        {L"VMFunctionImage", [](const DisplayState& s) { return s.vmOn; }},
     };
     for (int preset = 1; preset <= 4; ++preset) {
       c[L"EQS" + std::to_wstring(preset) + L"Image"] = [preset](const DisplayState& s) {
@@ -44,6 +46,12 @@ const std::map<std::wstring, Condition, std::less<>>& DownConditions() {
     for (int effect = 1; effect <= 5; ++effect) {
       c[std::wstring(L"EffectButton") + buttons[effect - 1] + L"Image"] = [effect](const DisplayState& s) {
         return s.effect == effect;
+      };
+    }
+    const wchar_t* voices[] = {L"None", L"1", L"2", L"3", L"4"};
+    for (int mode = 0; mode <= 4; ++mode) {
+      c[std::wstring(L"VMEffect") + voices[mode] + L"Image"] = [mode](const DisplayState& s) {
+        return s.vmMode == mode;
       };
     }
     const std::pair<const wchar_t*, int> pages[] = {{L"PageEQImage", kEqualizerPage},

@@ -25,6 +25,7 @@ struct SoundSettings {
   int osClass = 0;                 // GetOsClass: the microphone's path (endpoint or mixer)
   float v7ch1Scalar = 2.0f;        // [DefaultSet] V7ch1Scalar, in tenths there
   std::wstring programFolder;      // the program's own folder, which holds bee.wav
+  int encGpio = 0;                 // [DefaultSet] EncGpio: the pin of the hardware ENC button
 };
 
 class SoundWindow {
@@ -56,6 +57,8 @@ class SoundWindow {
 
   // The device-inactive warning box.
   virtual void WarnNoDevice() = 0;
+  // The feature-unavailable warning box (the device has no noise cancellation).
+  virtual void WarnFeatureUnavailable() = 0;
   // The LED dialog is open: the sliders do not move.
   virtual bool LedDialogOpen() const = 0;
 };

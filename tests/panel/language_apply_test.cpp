@@ -203,6 +203,9 @@ TEST_F(ApplyTextsTest, LabelsShowTheDownColourWhileTheirConditionHolds) {
       {"living room, mute, narrow held",
        [](DisplayState& s) { s.effect = 4, s.micMute = s.narrowHeld = true, s.eqPreset = 0; },
        {L"PageEQLabel", L"EffectLivingroomLabel", L"MicMuteLabel", L"VirtualNarrowLabel"}},
+      {"ENC and VoiceMagic on, voice 2",
+       [](DisplayState& s) { s.encOn = s.vmOn = true, s.vmMode = 2; },
+       {L"PageEQLabel", L"EQS1Label", L"ENCFunctionLabel", L"VMFunctionLabel", L"VMEffect2Label"}},
   };
   const wchar_t* const labels[] = {
       L"Menu1Label",
@@ -218,6 +221,9 @@ TEST_F(ApplyTextsTest, LabelsShowTheDownColourWhileTheirConditionHolds) {
       L"EffectLivingroomLabel",
       L"MicMuteLabel",
       L"VirtualNarrowLabel",
+      L"ENCFunctionLabel",
+      L"VMFunctionLabel",
+      L"VMEffect2Label",
       L"ColorBreatheLabel",
       L"DeviceActiveLabel",
   };

@@ -1,5 +1,6 @@
 #include "tests/panel/page_window.h"
 
+#include "panel/sound/enc.h"
 #include "panel/sound/equalizer.h"
 #include "panel/sound/microphone.h"
 #include "panel/sound/sound_3d.h"
@@ -39,6 +40,9 @@ PageWindow::PageWindow(ui::TApplication& app) : form_(new ui::TForm(&app)) {
   AddControl<ui::TImage>(*form_, panel::kMicSliderTag, 210, 20);
   AddControl<ui::TLabel>(*form_, panel::kMicSliderTag, 212, 16);
   AddControl<ui::TImage>(*form_, 0, 236, 12)->SetName(L"MicProgressImage");
+  skin_.numbers.encSlider = {150, 100};
+  AddControl<ui::TImage>(*form_, panel::kEncSliderTag, 250, 20);
+  AddControl<ui::TLabel>(*form_, 0, 212, 16)->SetName(L"ENCValueLabel");
 }
 
 ui::TImage* PageWindow::FindImageByTag(int tag) const { return ui::FindLastByTag<ui::TImage>(*form_, tag); }

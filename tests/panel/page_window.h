@@ -1,8 +1,8 @@
 // A sound page's window for tests and benchmarks: the pages' controls on a
 // bare form (the equalizer's sliders, filled bars and value labels, the 3D
 // sliders and value labels, the microphone's slider, filled bar, value label
-// and level meter, by tag; the travel of the package's skin), always active
-// and in step with the headset 7A3C:721F.
+// and level meter, by tag; the ENC slider and value label; the travel of the
+// package's skin), always active and in step with the headset 7A3C:721F.
 #pragma once
 
 #include <string>
@@ -31,10 +31,12 @@ class PageWindow : public panel::SoundWindow {
   WORD VendorId() const override { return 0x7A3C; }
   WORD ProductId() const override { return 0x721F; }
   void WarnNoDevice() override { ++warnings; }
+  void WarnFeatureUnavailable() override { ++unavailableWarnings; }
   bool LedDialogOpen() const override { return false; }
 
   bool sync = true;
   int warnings = 0;
+  int unavailableWarnings = 0;
   std::vector<std::wstring> switches;
 
  private:

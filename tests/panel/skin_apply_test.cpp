@@ -67,7 +67,11 @@ TEST_F(SkinApplyTest, EachControlShowsTheEntryTheStateSelects) {
           "EffectButtonStoneGalleryImageUp=StoneUp.png", "EffectButtonStoneGalleryImageDown=StoneDown.png"}},
         {"Mic",
          {"MicBoostImageUp=BoostUp.png", "MicBoostImageDown=BoostDown.png",
-          "MicProgressImage=Level.png,10,10,200,8"}}});
+          "MicProgressImage=Level.png,10,10,200,8"}},
+        {"ENC", {"ENCFunctionUpImage=EncUp.png", "ENCFunctionDownImage=EncDown.png"}},
+        {"VoiceMagic",
+         {"VMEffect2UpImage=V2Up.png", "VMEffect2DownImage=V2Down.png", "VMFunctionUpImage=VmUp.png",
+          "VMFunctionDownImage=VmDown.png"}}});
   const struct {
     const char* what;
     DisplayState state;
@@ -94,6 +98,11 @@ TEST_F(SkinApplyTest, EachControlShowsTheEntryTheStateSelects) {
       {"bathroom", {.effect = 3}, L"EffectButtonBathroomImage", L"StoneUp.png"},
       {"stone gallery", {.effect = 5}, L"EffectButtonBathroomImage", L"StoneDown.png"},
       {"boost", {.micBoost = true}, L"MicBoostImage", L"BoostDown.png"},
+      {"ENC on", {.encOn = true}, L"ENCFunctionImage", L"EncDown.png"},
+      {"ENC off", {.encOn = false}, L"ENCFunctionImage", L"EncUp.png"},
+      {"VoiceMagic on", {.vmOn = true}, L"VMFunctionImage", L"VmDown.png"},
+      {"voice 2", {.vmMode = 2}, L"VMEffect2Image", L"V2Down.png"},
+      {"no voice", {.vmMode = 0}, L"VMEffect2Image", L"V2Up.png"},
   };
   for (const auto& c : cases) {
     state = c.state;
