@@ -94,7 +94,8 @@ TEST_F(PanelVirtual71Test, ClockwiseTurnsEverySpeakerByTheSameWholeNumberOfSteps
     turned[channel] = std::fmod(after.at(channel).angle - speaker.angle + 2 * kTwoPi, kTwoPi);
     slack[channel] = 2 * std::sqrt(2.0) / pixels + 1e-4;
     mean += turned[channel] / before.size();
-    EXPECT_NEAR(after.at(channel).distance, speaker.distance, 2 * kDistanceScale / kRadius)
+    // Each dump's icon may sit up to a pixel's diagonal off its true place.
+    EXPECT_NEAR(after.at(channel).distance, speaker.distance, 2 * std::sqrt(2.0) * kDistanceScale / kRadius)
         << channel << " stays on its circle";
   }
   const long near = std::lround(mean / kStep);
