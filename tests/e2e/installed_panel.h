@@ -113,6 +113,19 @@ class SharedPanelTest : public testing::Test {
     panel_->MakeCurrent();
   }
   static InstalledPanel& p() { return *panel_; }
+  // The panel takes a click or drag after it answered; the next request it
+  // answers comes after it.
+  static void Settle() { p().State("AudioMainForm"); }
+  static void Click(const std::string& control) {
+    p().Click(control);
+    Settle();
+  }
+  // A press on `control`, the mouse moved `dy` rows down, the release.
+  static void Drag(const std::string& control, int dy) {
+    const test::ToolResult result = p().Kv({"drag", "kvpanel", control, "0", std::to_string(dy)});
+    EXPECT_EQ(result.exitCode, 0) << control << ": " << result.err;
+    Settle();
+  }
 
  private:
   static inline std::unique_ptr<InstalledPanel> panel_;

@@ -21,18 +21,6 @@ class PanelEncTest : public SharedPanelTest<PanelEncTest> {
   static void Prepare(InstalledPanel& panel) { panel.ShowFromTray(); }
 
  protected:
-  // The panel takes a click or drag after it answered; the next request it
-  // answers comes after it.
-  static void Settle() { p().State("AudioMainForm"); }
-  static void Click(const std::string& control) {
-    p().Click(control);
-    Settle();
-  }
-  static void Drag(const std::string& control, int dy) {
-    const test::ToolResult result = p().Kv({"drag", "kvpanel", control, "0", std::to_string(dy)});
-    EXPECT_EQ(result.exitCode, 0) << control << ": " << result.err;
-    Settle();
-  }
   static void Button(const char* action) { ASSERT_EQ(p().Kv({action, "enc"}).exitCode, 0) << action; }
   // The chip's "sdk switches" or "sdk values" line of the dump.
   static std::string Sdk(const std::string& line) {

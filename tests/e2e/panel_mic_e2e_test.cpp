@@ -26,18 +26,6 @@ class PanelMicTest : public SharedPanelTest<PanelMicTest> {
   }
   void TearDown() override { Signal({"silence"}); }
 
-  // The panel takes a click or drag after it answered; the next request it
-  // answers comes after it.
-  static void Settle() { p().State("AudioMainForm"); }
-  static void Click(const std::string& control) {
-    p().Click(control);
-    Settle();
-  }
-  static void Drag(const std::string& control, int dy) {
-    const test::ToolResult result = p().Kv({"drag", "kvpanel", control, "0", std::to_string(dy)});
-    EXPECT_EQ(result.exitCode, 0) << control << ": " << result.err;
-    Settle();
-  }
   static void Signal(const std::vector<std::string>& args) {
     std::vector<std::string> command = {"mic-signal"};
     command.insert(command.end(), args.begin(), args.end());

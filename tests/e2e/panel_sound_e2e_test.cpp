@@ -52,18 +52,6 @@ class PanelSoundTest : public SharedPanelTest<PanelSoundTest> {
     return bands;
   }
 
-  // The panel takes a drag or click after it answered; the next request it
-  // answers comes after it.
-  static void Settle() { p().State("AudioMainForm"); }
-  static void Drag(const std::string& control, int dy) {
-    const test::ToolResult result = p().Kv({"drag", "kvpanel", control, "0", std::to_string(dy)});
-    EXPECT_EQ(result.exitCode, 0) << control << ": " << result.err;
-    Settle();
-  }
-  static void Click(const std::string& control) {
-    p().Click(control);
-    Settle();
-  }
   static void ShowPage(const std::string& pageLabel) { Click(pageLabel); }
   static std::string Caption(const std::string& control) { return Field(p().State(control), "caption"); }
   static std::string Source(const std::string& control) { return Field(p().State(control), "source"); }

@@ -48,12 +48,6 @@ class PanelVirtual71Test : public SharedPanelTest<PanelVirtual71Test> {
     const std::string dump = p().Kv({"device", "dump"}).out;
     return dump.find(" v71 1 ") != std::string::npos;
   }
-  // The panel takes a click after it answered; the next request it answers comes after it.
-  static void Settle() { p().State("AudioMainForm"); }
-  static void Click(const std::string& control) {
-    p().Click(control);
-    Settle();
-  }
   static std::string Visible(const std::string& control) { return Field(p().State(control), "visible"); }
 };
 
