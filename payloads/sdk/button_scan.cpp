@@ -16,7 +16,10 @@ using dllkv::DeviceLink;
 namespace {
 
 // How long the thread rests when the device has no report (or is away).
-constexpr std::chrono::milliseconds kScanInterval{10};
+// The chip queues its reports, so a longer rest delays a press but never
+// loses one; 25 ms is well below what a hand on the button notices, and each
+// poll is a round trip to the device, which an idle panel pays for.
+constexpr std::chrono::milliseconds kScanInterval{25};
 
 class ButtonScanner {
  public:
