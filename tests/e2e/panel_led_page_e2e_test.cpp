@@ -1,6 +1,7 @@
 // The LED page of the installed panel under the Ember skin, which puts the
 // lighting in the main window: the effect checks, a speed slider and a
 // colour swatch reach the headset's lights.
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -10,6 +11,7 @@ namespace e2e {
 namespace {
 
 constexpr int kBeyondBar = 1000;
+constexpr char kHeadsetSerial[] = "KV721F-0001";
 
 class PanelLedPageTest : public SharedPanelTest<PanelLedPageTest> {
  public:
@@ -43,6 +45,12 @@ class PanelLedPageTest : public SharedPanelTest<PanelLedPageTest> {
   }
   static bool Down(const std::string& control) {
     return Field(p().State(control), "source").find("Down") != std::string::npos;
+  }
+  static void Replug() {
+    ASSERT_EQ(p().Kv({"unplug", "--serial", kHeadsetSerial}).exitCode, 0);
+    ASSERT_TRUE(p().WaitForDeviceLabel("No headset found")) << p().DeviceLabel();
+    ASSERT_EQ(p().Kv({"plug", "--serial", kHeadsetSerial}).exitCode, 0);
+    ASSERT_TRUE(p().WaitForDeviceLabel("Headset active")) << p().DeviceLabel();
   }
   static void DragSideways(const std::string& control, int dx) {
     const test::ToolResult result = p().Kv({"drag", "kvpanel", control, std::to_string(dx), "0"});
@@ -97,6 +105,29 @@ TEST_F(PanelLedPageTest, SwatchColourFromTheDialogReachesTheRunningPalette) {
   EXPECT_EQ(Led("palette", 2), "563412");
   EXPECT_NE(p().State("Color03Shape").find("brushcolor=$00123456"), std::string::npos)
       << p().State("Color03Shape");
+}
+
+// A panel that starts with the headset under Ember starts the effect
+// thread at once and sends the start palette. When that headset goes away
+// the thread is gone for the run: back again, a slider release still sends
+// its speed through the page, and the thread never wakes again.
+TEST_F(PanelLedPageTest, AfterARemovalOnlyThePageSendsTheLighting) {
+  p().Restart();
+  const std::optional<PanelWindow> window = p().MainWindow();
+  ASSERT_TRUE(window);
+  const auto wakes = [&] { return p().CountInLogOf(window->pid, "LEDEffectThread"); };
+  EXPECT_TRUE(Eventually([&] { return wakes() > 0; }, 10)) << "no effect thread after the start";
+  EXPECT_NE(p().Kv({"device", "dump"}).out.find("sdk lighting master palette-size 7"), std::string::npos);
+  EXPECT_EQ(Led("palette", 6), "00FF00") << "the start palette";
+
+  ASSERT_NO_FATAL_FAILURE(Replug());
+  const long before = wakes();
+  Click("PageLEDImage");
+  Click("ColorBreatheCheckImage");
+  DragSideways("ColorBreatheSliderImage", -kBeyondBar);
+  EXPECT_EQ(Led("mode"), "4");
+  EXPECT_EQ(Led("speed"), "253");
+  EXPECT_FALSE(Eventually([&] { return wakes() > before; }, 1)) << "the effect thread still runs";
 }
 
 }  // namespace
