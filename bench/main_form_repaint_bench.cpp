@@ -88,7 +88,7 @@ class LookedWindow : public panel::SkinWindowHooks, public panel::LanguageWindow
   const panel::DisplayState& Display() const override { return state_; }
   void ShowPage(int page) override {
     state_.page = page;
-    skin_.ShowPage(state_);
+    skin_.ShowPage(state_, skin_.Numbers().ledPageMode);
     languages_->ShowLabelsOnPage(state_, page, skin_.Numbers().ledPageMode == 1);
   }
   void SaveUserChoices(const std::wstring&) override {}

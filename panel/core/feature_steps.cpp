@@ -12,25 +12,6 @@ namespace {
 constexpr const wchar_t* kClickHandlers[] = {
     L"PageLEDClick",
     L"PageLEDLabelClick",
-    L"ColorSingleCheckImageClick",
-    L"ColorBreatheCheckImageClick",
-    L"ColorRainbowCheckImageClick",
-    L"ColorPulsatingCheckImageClick",
-    L"ColorLEDOffCheckImageClick",
-};
-constexpr const wchar_t* kMouseHandlers[] = {
-    L"ColorBreatheSliderImageMouseDown",
-    L"ColorBreatheSliderImageMouseUp",
-    L"ColorRainbowSliderImageMouseDown",
-    L"ColorRainbowSliderImageMouseUp",
-    L"ColorPulsatingSliderImageMouseDown",
-    L"ColorPulsatingSliderImageMouseUp",
-    L"OnShapeMouseDown",
-};
-constexpr const wchar_t* kMouseMoveHandlers[] = {
-    L"ColorBreatheSliderImageMouseMove",
-    L"ColorRainbowSliderImageMouseMove",
-    L"ColorPulsatingSliderImageMouseMove",
 };
 
 constexpr int kEqEnableTag = 7;
@@ -55,7 +36,8 @@ FeatureSteps::FeatureSteps(SoundWindow& window)
       virtual71_(window, settings_),
       enc_(window, settings_),
       voiceMagic_(window),
-      bee_(window, settings_, virtual71_) {}
+      bee_(window, settings_, virtual71_),
+      led_(window) {}
 
 void FeatureSteps::RegisterHandlers(ui::TForm& form) {
   form.RegisterHandler(L"EQResetImageClick", ui::TNotifyEvent([this](ui::TObject*) { ResetEqualizer(); }));
@@ -76,7 +58,8 @@ void FeatureSteps::RegisterHandlers(ui::TForm& form) {
   form.RegisterHandler(L"BeePlayTimerTimer", ui::TNotifyEvent([this](ui::TObject*) { bee_.LoopSound(); }));
   RegisterEncHandlers(form);
   // Until their pages are built, these controls do nothing when used.
-  RegisterUnbuiltHandlers(form, {kClickHandlers, kMouseHandlers, kMouseMoveHandlers, {}});
+  led_.RegisterHandlers(form);
+  RegisterUnbuiltHandlers(form, {kClickHandlers, {}, {}, {}});
 }
 
 void FeatureSteps::RegisterEncHandlers(ui::TForm& form) {

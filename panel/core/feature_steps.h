@@ -6,6 +6,7 @@
 #pragma once
 
 #include "panel/core/device_host.h"
+#include "panel/lighting/led_page.h"
 #include "panel/sound/bee_test.h"
 #include "panel/sound/enc.h"
 #include "panel/sound/eq_record.h"
@@ -75,7 +76,7 @@ class FeatureSteps {
   void CloseTestSound();
   void ResetSoundOnDevice();  // the preset's defaults, equalizer off, 3D and FBM reset, 3D off
   void SwitchVirtual71Off();
-  void StopLighting() {}  // the effect thread's handle closed, lighting mode off
+  void StopLighting() { led_.SwitchLEDEffectsOff(); }  // the effect thread ended, lighting mode off
 
   // Clicks on the tags the features own, and the profile buttons.
   void MouseDown(int tag);
@@ -104,6 +105,19 @@ class FeatureSteps {
   void RefreshDisplays();
   // After a skin change: the speakers at the new circle, `factor` times as far out.
   void RescaleSpeakers(double factor);
+
+  // Lighting: started at the first activation of the run, its effect thread
+  // ended when the device is gone.
+  void InitializeLighting() { led_.InitMultiColorLED(); }
+  void ForgetLightingThread() { led_.ForgetEffectThread(); }
+  // The LED page at the state, and the state sent (the page tab's click).
+  void RefreshLedPage() { led_.RefreshLEDPage(); }
+  // A newly loaded skin's lighting numbers and default colours, its swatch
+  // colours, and the LED page's pictures once it is applied.
+  void TakeSkinLighting(const SkinNumbers& numbers) { led_.TakeSkin(numbers); }
+  std::array<ui::TColor, kSwatchKeys.size()> SwatchColours() const { return led_.SwatchColours(); }
+  void RefreshLedPictures() { led_.RefreshLEDSwatches(); }
+  int LedPageMode() const { return led_.PageMode(); }
 
  private:
   // Equalizer and 3D sound from the device's memory, when the last profile
@@ -136,6 +150,7 @@ class FeatureSteps {
   NoiseCancellation enc_;
   VoiceMagic voiceMagic_;
   BeeTest bee_;
+  LedPage led_;
   // The last loaded profile's virtual 7.1 switch, which activation turns on
   // while the virtual 7.1 page is shown; the profiles set it.
   bool lastProfileVirtual71_ = false;

@@ -83,6 +83,8 @@ class TAudioMainForm : public ui::TForm,
   ui::TLabel* FindLabelByTag(int tag) const override;
 
   const DisplayState& State() const { return state_; }
+  // 1: the LED settings are a page of this window (the skin's choice, or the last profile's).
+  int LedPageMode() const { return features_.LedPageMode(); }
   // nullptr when the device library could not be loaded.
   const DeviceActivation* Device() const { return device_.get(); }
 
@@ -141,9 +143,14 @@ class TAudioMainForm : public ui::TForm,
   }
   void ChooseVirtual71Target() override { features_.ChooseVirtual71Target(); }
   void SendVirtual71Target() override { features_.SendVirtual71Target(); }
+  void InitializeLighting() override { features_.InitializeLighting(); }
+  void ForgetLightingThread() override { features_.ForgetLightingThread(); }
   // SkinWindowHooks.
   void RefreshFeatureDisplays() override { features_.RefreshDisplays(); }
   void RescaleSpeakers(double factor) override { features_.RescaleSpeakers(factor); }
+  void SkinLoaded(const SkinNumbers& numbers) override { features_.TakeSkinLighting(numbers); }
+  void RefreshLedPage() override { features_.RefreshLedPictures(); }
+  std::array<ui::TColor, kSwatchKeys.size()> SwatchColours() override { return features_.SwatchColours(); }
   // SoundWindow.
   ui::TForm& Form() override { return *this; }
   DisplayState& Shown() override { return state_; }

@@ -38,8 +38,8 @@ void TAudioMainForm::ShowTabs(int page) {
 void TAudioMainForm::ShowPage(int page) {
   DisplayState shown = state_;
   shown.page = page;
-  skin_->ShowPage(shown);
-  languages_->ShowLabelsOnPage(shown, page, skin_->Numbers().ledPageMode == 1);
+  skin_->ShowPage(shown, LedPageMode());
+  languages_->ShowLabelsOnPage(shown, page, LedPageMode() == 1);
   // The Bee test is offered on the virtual 7.1 page only, and only when the package says so.
   if (auto* bee = dynamic_cast<ui::TControl*>(FindComponent(L"BeeCheckBox")))
     bee->SetVisible(page == kVirtual71Page && keys_.bee == 1);
@@ -59,7 +59,7 @@ void TAudioMainForm::ColorLabel(ui::TLabel& label, bool down) {
 // of the other pages.
 void TAudioMainForm::ApplyLanguageTexts() {
   languages_->ApplyLanguageTexts(state_);
-  languages_->ShowLabelsOnPage(state_, state_.page, skin_->Numbers().ledPageMode == 1);
+  languages_->ShowLabelsOnPage(state_, state_.page, LedPageMode() == 1);
 }
 
 // The label that goes with a button is the one with its tag, else the one

@@ -151,7 +151,7 @@ void TAudioMainForm::SwitchPage(int tag) {
     WarnNoDevice();
     return;
   }
-  if (!tab->needsLedPageMode || skin_->Numbers().ledPageMode == 1) state_.page = tab->page;
+  if (!tab->needsLedPageMode || LedPageMode() == 1) state_.page = tab->page;
   if (tab->capture == CaptureOnPage::Start)
     features_.StartMicrophoneCapture();
   else

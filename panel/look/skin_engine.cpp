@@ -50,7 +50,9 @@ void SkinEngine::ApplyStartRegion() {
   }
 }
 
+// Every load is followed by this, so the hooks hear of each new skin here.
 void SkinEngine::Apply(const DisplayState& state) {
+  hooks_.SkinLoaded(settings_.numbers);
   const bool regionCut = ReadConfigInt(PackageCopy(), L"Skin", L"RegionCut") != 0;
   ApplyBevelLines(window_, settings_.numbers);
   PlaceSwatches(window_, settings_.numbers, hooks_.SwatchColours());
@@ -63,8 +65,8 @@ void SkinEngine::LoadAndApply(const DisplayState& state) {
   Apply(state);
 }
 
-void SkinEngine::ShowPage(const DisplayState& state) {
-  ApplyPageRule(window_, settings_, state, settings_.numbers.ledPageMode);
+void SkinEngine::ShowPage(const DisplayState& state, int ledPageMode) {
+  ApplyPageRule(window_, settings_, state, ledPageMode);
 }
 
 SkinFolders SkinEngine::FoldersFor(const std::wstring& skinName) const {
@@ -95,7 +97,7 @@ std::wstring SkinEngine::SkinMenuClick(ui::TMenuItem& item, const DisplayState& 
   }
   hooks_.ApplyLanguageTexts();
   hooks_.RefreshFeatureDisplays();
-  ShowPage(state);
+  ShowPage(state, settings_.numbers.ledPageMode);
   const SkinNumbers& numbers = settings_.numbers;
   if (numbers.previousVirtualRadius != 0) {
     hooks_.RescaleSpeakers(static_cast<double>(numbers.virtualRadius) / numbers.previousVirtualRadius);

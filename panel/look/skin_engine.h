@@ -25,6 +25,9 @@ class SkinWindowHooks {
   virtual void ApplyLanguageTexts() {}
   // The features' own displays (sliders at their values and the like).
   virtual void RefreshFeatureDisplays() {}
+  // A skin was loaded: its LED numbers (page mode, speed direction) taken
+  // and the LED colours back at their defaults, before the swatches are filled.
+  virtual void SkinLoaded(const SkinNumbers& /*numbers*/) {}
   // The LED page's controls, in the middle of applying the skin.
   virtual void RefreshLedPage() {}
   // The virtual speakers' positions times `factor` (new radius / old).
@@ -54,8 +57,9 @@ class SkinEngine {
   // skin loaded and applied. Raises the component library's conversion or
   // file error; at start that ends the window's construction.
   void LoadAndApply(const DisplayState& state);
-  // The page rule for the state's page over every skinned control.
-  void ShowPage(const DisplayState& state);
+  // The page rule for the state's page over every skinned control, the LED
+  // page's controls as `ledPageMode` (1: a page of the window) wants them.
+  void ShowPage(const DisplayState& state, int ledPageMode);
   // The Skin menu's handler: switches to the clicked item's skin, applies
   // it and remembers it with `languageName`. Returns an empty text, or the
   // error's message when the skin cannot be loaded (the old skin stays) or a

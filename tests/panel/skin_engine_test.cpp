@@ -15,7 +15,14 @@ struct RecordingHooks : SkinWindowHooks {
   void RefreshFeatureDisplays() override { calls.push_back("features"); }
   void RefreshLedPage() override { calls.push_back("led"); }
   void RescaleSpeakers(double factor) override { calls.push_back("rescale " + std::to_string(factor)); }
+  // The lighting's part: told of each loaded skin, then asked for the swatches' colours.
+  void SkinLoaded(const SkinNumbers&) override { lighting.push_back("loaded"); }
+  std::array<ui::TColor, kSwatchKeys.size()> SwatchColours() override {
+    lighting.push_back("colours");
+    return {};
+  }
   std::vector<std::string> calls;
+  std::vector<std::string> lighting;
 };
 
 struct SkinEngineTest : ::testing::Test {
@@ -109,6 +116,15 @@ TEST_F(SkinEngineTest, AClickSwitchesTheSkinAndRemembersIt) {
   EXPECT_EQ(hooks.calls, (std::vector<std::string>{"led", "texts", "features", "rescale 1.500000"}));
   EXPECT_NE(fixture.ReadPerUserConfig().find("DefaultSkin=ember"), std::string::npos);
   EXPECT_NE(fixture.ReadPerUserConfig().find("DefaultLanguage=French"), std::string::npos);
+}
+
+// The swatches are filled with the colours the lighting has after hearing
+// of the skin (its defaults), at start and at each switch.
+TEST_F(SkinEngineTest, EveryLoadedSkinReachesTheLightingBeforeItsSwatchesAreFilled) {
+  fixture.WritePerUserConfig("Graphite");
+  Start();
+  SkinMenu().Items(0)->Click();
+  EXPECT_EQ(hooks.lighting, (std::vector<std::string>{"loaded", "colours", "loaded", "colours"}));
 }
 
 TEST_F(SkinEngineTest, AnAmpersandInTheCaptionIsNotPartOfTheSkinName) {

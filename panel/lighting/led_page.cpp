@@ -1,0 +1,184 @@
+#include "panel/lighting/led_page.h"
+
+#include "panel/lighting/led_pictures.h"
+#include "panel/lighting/led_sends.h"
+#include "panel/lighting/led_swatches.h"
+#include "platform/sync.h"
+#include "ui/application.h"
+
+namespace panel {
+namespace {
+
+constexpr DWORD kSendPauseMs = 10;
+constexpr DWORD kPaletteSlotPauseMs = 8;
+constexpr DWORD kStartPalettePauseMs = 20;
+
+// Sent before the rainbow effect, slot 1 to 7.
+constexpr std::array<int, kPaletteSize> kRainbowPalette = {0xF7F009, 0x09F7A9, 0xF50AF5, 0x09F7A9,
+                                                           0xF7F009, 0xF50AF5, 0x09F7A9};
+
+void ProcessMessages() { ui::Application().ProcessMessages(); }
+
+}  // namespace
+
+LedPage::LedPage(SoundWindow& window)
+    : window_(window),
+      sliders_{LedSpeedSlider(window, L"ColorBreathe", state_.breatheSpeed, state_.breatheSliderPos,
+                              state_.fastRightSide),
+               LedSpeedSlider(window, L"ColorRainbow", state_.rainbowSpeed, state_.rainbowSliderPos,
+                              state_.fastRightSide),
+               LedSpeedSlider(window, L"ColorPulsating", state_.multiBreatheSpeed,
+                              state_.multiBreatheSliderPos, state_.fastRightSide)} {}
+
+void LedPage::InitMultiColorLED() {
+  if (state_.pageMode != 1 || !state_.initMultiColor) return;
+  thread_.Start();
+  SendLedPaletteSizeWithRetry();
+  Sleep(kStartPalettePauseMs);
+  thread_.Signal();
+  Sleep(kSendPauseMs);
+  ProcessMessages();
+  // The thread may have sent the start palette meanwhile; whoever takes the flag sends it.
+  if (!state_.initMultiColor.exchange(false)) return;
+  ReadLEDSpeedsFromSliders();
+  SendStartPalette(state_, kStartPalettePauseMs, kSendPauseMs);
+}
+
+void LedPage::ReadLEDSpeedsFromSliders() {
+  for (LedSpeedSlider& slider : sliders_) slider.ReadSpeed();
+}
+
+void LedPage::SwitchLEDEffectsOff() {
+  if (!thread_.Running()) return;
+  thread_.Stop();
+  state_.deviceMode = kLedModeOff;
+  SendLedModeWithRetry(kLedModeOff, 1);
+  Sleep(kSendPauseMs);
+}
+
+void LedPage::RefreshLEDPage() {
+  if (state_.pageMode == 0) return;
+  if (state_.off == 1) {
+    ShowLedPicture(window_, L"ColorLEDOffCheck", true);
+    state_.deviceMode = kLedModeOff;
+    SendLedModeWithRetry(kLedModeOff, 1);
+    state_.effectMode = kLedEffectNone;
+    state_.singleColor = 0;
+  } else {
+    ShowLedPicture(window_, L"ColorLEDOffCheck", false);
+  }
+  ProcessMessages();
+  constexpr int kModes[] = {kLedModeBreathe, kLedModeRainbow, kLedModeMultiBreathe};
+  const int effect = state_.effectMode;
+  ShowLedEffectPictures(window_, effect);
+  if (effect >= kLedEffectBreathe && effect <= kLedEffectMultiBreathe) {
+    state_.deviceMode = kModes[effect - kLedEffectBreathe];
+    state_.singleColor = 0;
+  }
+  for (LedSpeedSlider& slider : sliders_) slider.PlaceAtPosition();
+  ShowLedPicture(window_, L"ColorSingleCheck", state_.singleColor == 1);
+  ProcessMessages();
+  Sleep(kSendPauseMs);
+  if (state_.singleColor == 1) {
+    state_.deviceMode = kLedModeSingle;
+    SendLedModeWithRetry(kLedModeSingle, 0);
+    Sleep(kSendPauseMs);
+    SendLedSingleColourWithRetry(kLedModeSingle, state_.singleColorRgb);
+  }
+  if (effect == kLedEffectBreathe) {
+    state_.deviceMode = kLedModeBreathe;
+    SendLedModeWithRetry(kLedModeBreathe, state_.breatheSpeed);
+    Sleep(kSendPauseMs);
+    SendLedSingleColourWithRetry(kLedModeBreathe, state_.breatheColorRgb);
+  } else if (effect == kLedEffectRainbow) {
+    state_.deviceMode = kLedModeRainbow;
+    SendLedModeWithRetry(kLedModeRainbow, state_.rainbowSpeed);
+  } else if (effect == kLedEffectMultiBreathe) {
+    state_.deviceMode = kLedModeMultiBreathe;
+    SendLedModeWithRetry(kLedModeMultiBreathe, state_.multiBreatheSpeed);
+  }
+  ProcessMessages();
+}
+
+void LedPage::SendPaletteForEffect(const std::array<int, kPaletteSize>& colours) {
+  for (int slot = 1; slot <= kPaletteSize; ++slot) {
+    SendLedPaletteColourWithRetry(slot, colours[slot - 1]);
+    Sleep(kPaletteSlotPauseMs);
+  }
+}
+
+void LedPage::SelectBreathe() {
+  state_.effectMode = kLedEffectBreathe;
+  state_.off = 0;
+  RefreshLEDPage();
+  state_.deviceMode = kLedModeBreathe;
+  SendLedModeWithRetry(kLedModeBreathe, state_.breatheSpeed);
+  Sleep(kSendPauseMs);
+}
+
+void LedPage::SelectRainbow() {
+  state_.effectMode = kLedEffectRainbow;
+  state_.off = 0;
+  RefreshLEDPage();
+  state_.deviceMode = kLedModeRainbow;
+  SendPaletteForEffect(kRainbowPalette);
+  SendLedModeWithRetry(kLedModeRainbow, state_.rainbowSpeed);
+  Sleep(kSendPauseMs);
+}
+
+void LedPage::SelectMultiBreathe() {
+  state_.effectMode = kLedEffectMultiBreathe;
+  state_.off = 0;
+  RefreshLEDPage();
+  state_.deviceMode = kLedModeMultiBreathe;
+  std::array<int, kPaletteSize> palette{};
+  for (int slot = 0; slot < kPaletteSize; ++slot) palette[slot] = state_.palette[slot];
+  SendPaletteForEffect(palette);
+  SendLedModeWithRetry(kLedModeMultiBreathe, state_.multiBreatheSpeed);
+  Sleep(kSendPauseMs);
+}
+
+void LedPage::SelectOff() {
+  ShowLedPicture(window_, L"ColorLEDOffCheck", true);
+  state_.off = 1;
+  RefreshLEDPage();
+  state_.deviceMode = kLedModeOff;
+  SendLedModeWithRetry(kLedModeOff, 1);
+}
+
+void LedPage::SelectSingle() {
+  ShowLedPicture(window_, L"ColorSingleCheck", true);
+  state_.singleColor = 1;
+  state_.off = 0;
+  state_.effectMode = kLedEffectNone;
+  RefreshLEDPage();
+}
+
+void LedPage::PressSlider(int effect, int cursorX) { Slider(effect).Press(cursorX); }
+
+void LedPage::DragSlider(int effect, int cursorX) { Slider(effect).DragTo(cursorX); }
+
+void LedPage::ReleaseSlider(int effect, bool leftButton) {
+  if (state_.effectMode == effect) {
+    thread_.Signal();
+    Sleep(kSendPauseMs);
+    if (effect == kLedEffectBreathe) SelectBreathe();
+    if (effect == kLedEffectRainbow) SelectRainbow();
+    if (effect == kLedEffectMultiBreathe) SelectMultiBreathe();
+  }
+  if (leftButton) Slider(effect).Release();
+}
+
+void LedPage::OnShapeMouseDown(ui::TShape& swatch) { ChooseSwatchColour(window_, state_, swatch); }
+
+void LedPage::TakeSkin(const SkinNumbers& numbers) {
+  state_.pageMode = numbers.ledPageMode;
+  state_.fastRightSide = numbers.ledFastRightSide;
+  state_.ResetColours();
+}
+
+void LedPage::RefreshLEDSwatches() { ApplyLedUpPictures(window_); }
+
+std::array<ui::TColor, kSwatchKeys.size()> LedPage::SwatchColours() const { return LedSwatchColours(state_); }
+
+}  // namespace panel
