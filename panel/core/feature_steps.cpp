@@ -10,8 +10,6 @@ namespace {
 
 // The features' handlers of the main window's form file that are not built yet, by kind.
 constexpr const wchar_t* kClickHandlers[] = {
-    L"PageLEDClick",
-    L"PageLEDLabelClick",
     L"ColorSingleCheckImageClick",
     L"ColorBreatheCheckImageClick",
     L"ColorRainbowCheckImageClick",

@@ -80,6 +80,8 @@ class FeatureSteps {
   // Clicks on the tags the features own, and the profile buttons.
   void MouseDown(int tag);
   void MouseUp(int /*tag*/) {}
+  // The LED page's tab with the LED page in the window.
+  void RefreshLedPage() {}
   void OpenProfileSaveDialog() {}
   void OpenProfileLoadDialog() {}
   // Every left-button and move message of the application, for the sliders

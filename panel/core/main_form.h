@@ -72,6 +72,9 @@ class TAudioMainForm : public ui::TForm,
   void CTrayIconRestore(ui::TObject* sender);
   void PluginMenuClick(ui::TObject* sender);
   void SkinMenuClick(ui::TObject* sender);
+  // The LED page's tab picture and its label.
+  void PageLEDClick(ui::TObject* sender);
+  void PageLEDLabelClick(ui::TObject* sender);
 
   // The page rule for `page` over every skinned control and language label.
   void ShowPage(int page) override;
@@ -83,6 +86,9 @@ class TAudioMainForm : public ui::TForm,
   ui::TLabel* FindLabelByTag(int tag) const override;
 
   const DisplayState& State() const { return state_; }
+  // The skin's LED page mode: 1 shows the LED page in the window, any
+  // other value leaves the lighting to the LED dialog.
+  int LedPageMode() const;
   // nullptr when the device library could not be loaded.
   const DeviceActivation* Device() const { return device_.get(); }
 
@@ -108,6 +114,7 @@ class TAudioMainForm : public ui::TForm,
   void SwitchPage(int tag);
   void WriteLedButton(bool pressed);
   bool LedDialogOpen() const override;
+  void ShowLedDialog();
   void ShowAboutWindow();
 
   // The skin and the language on the window (main_form_look.cpp).
