@@ -46,6 +46,7 @@ int TagOf(ui::TObject* sender) {
 TLEDForm::TLEDForm(ui::TComponent* owner, const std::string& formText) : TForm(owner) {
   RegisterHandlers();
   ui::LoadFormText(*this, formText, "TLEDForm.json", {});
+  FollowMasterChoice();
 }
 
 void TLEDForm::RegisterHandlers() {
@@ -127,7 +128,7 @@ void TLEDForm::SingleColorShapeMouseDown(ui::TObject* sender, ui::TMouseButton, 
 // The master form of the off call asks for speed 1, the slave form for 0.
 void TLEDForm::RadioButtonOffMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {
   chosenMode_ = kOffMode;
-  const bool master = MasterChosen();
+  const bool master = masterChosen_;
   LedCalls(master, static_cast<BYTE>(deviceNumber_.load()))
       .Mode(static_cast<BYTE>(ledNumber_.load()), kOffMode, master ? 1 : 0);
 }
@@ -166,11 +167,17 @@ void TLEDForm::TrackBarBrightnessChange(ui::TObject* sender) {
 
 void TLEDForm::ButtonCloseClick(ui::TObject*) { Close(); }
 
-bool TLEDForm::MasterChosen() const {
-  return ui::FormComponent<ui::TRadioButton>(*this, L"RadioButtonMaster").Checked();
+// The command thread reads the choice as well, so the buttons keep a copy
+// of it that both threads may read; they send nothing themselves.
+void TLEDForm::FollowMasterChoice() {
+  auto& master = ui::FormComponent<ui::TRadioButton>(*this, L"RadioButtonMaster");
+  masterChosen_ = master.Checked();
+  const ui::TNotifyEvent follow = [this, &master](ui::TObject*) { masterChosen_ = master.Checked(); };
+  master.OnClick = follow;
+  ui::FormComponent<ui::TRadioButton>(*this, L"RadioButtonSlave").OnClick = follow;
 }
 
-LedCalls TLEDForm::Calls() const { return LedCalls(MasterChosen(), static_cast<BYTE>(deviceNumber_.load())); }
+LedCalls TLEDForm::Calls() const { return LedCalls(masterChosen_, static_cast<BYTE>(deviceNumber_.load())); }
 
 BYTE TLEDForm::ColourLed() const { return static_cast<BYTE>(ledNumber_ == 0 ? 1 : ledNumber_.load()); }
 

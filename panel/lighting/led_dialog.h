@@ -47,8 +47,8 @@ class TLEDForm : public ui::TForm {
   void TrackBarBrightnessChange(ui::TObject* sender);
   void ButtonCloseClick(ui::TObject* sender);
 
-  // "Master" checked now; read at each call.
-  bool MasterChosen() const;
+  // Keeps masterChosen_ in step with the "Master" and "Slave" buttons.
+  void FollowMasterChoice();
   // The calls in the master or slave form, as the dialog shows it now.
   LedCalls Calls() const;
   // Colour calls address LED 1 where the others address all LEDs (0).
@@ -66,6 +66,7 @@ class TLEDForm : public ui::TForm {
   std::atomic<int> chosenMode_{0};
   std::array<std::atomic<int>, kLastMode - kFirstSpeedMode + 1> speeds_{1, 1, 1, 1, 1};
   std::atomic<int> ledNumber_{0};
+  std::atomic<bool> masterChosen_{true};
   // Main thread only.
   int colourSlot_ = 1;
   bool busy_ = false;

@@ -169,11 +169,16 @@ TEST_F(LedDialogTest, EachCallTakesTheControllerChosenWhenItIsMade) {
   Click(L"ButtonSetColor");
   Control<ui::TTrackBar>(L"TrackBarBrightness").SetPosition(6);
   Press(L"RadioButtonOff");
+  Press(L"RadioButtonBreathe");
+  Control<ui::TTrackBar>(L"TrackBarBreathe").SetPosition(33);
+  ASSERT_TRUE(log.WaitForCount(7, kPatience)) << testing::PrintToString(log.Texts());
   Control<ui::TRadioButton>(L"RadioButtonMaster").SetChecked(true);
   Press(L"RadioButtonOff");
-  EXPECT_EQ(SettledCalls(), (Texts{"SetRGB_Step 58 7 500", "UsbHidSlave_SetRGB_Color_Ex 1 1 3 2 1 500",
-                                   "UsbHidSlave_SetRGB_Brightness_Ex 0 6 500",
-                                   "UsbHidSlave_SetRGB_Mode_Ex 0 1 0 500", "SetRGB_Mode 58 0 1 1 500"}));
+  EXPECT_EQ(SettledCalls(),
+            (Texts{"SetRGB_Step 58 7 500", "UsbHidSlave_SetRGB_Color_Ex 1 1 3 2 1 500",
+                   "UsbHidSlave_SetRGB_Brightness_Ex 0 6 500", "UsbHidSlave_SetRGB_Mode_Ex 0 1 0 500",
+                   "UsbHidSlave_SetRGB_Mode_Ex 0 4 1 500", "UsbHidSlave_SetRGB_Mode_Ex 0 1 0 500",
+                   "UsbHidSlave_SetRGB_Mode_Ex 0 4 33 500", "SetRGB_Mode 58 0 1 1 500"}));
   EXPECT_NE(DumpLine("sdk led slave 1 ").find("brightness 6 "), std::string::npos);
 }
 
