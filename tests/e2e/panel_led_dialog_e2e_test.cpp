@@ -31,6 +31,17 @@ class PanelLedDialogTest : public SharedPanelTest<PanelLedDialogTest> {
   static bool BothLedsShow(const std::string& text) {
     return Led(1).find(text) != std::string::npos && Led(2).find(text) != std::string::npos;
   }
+  // A click on the tab picture's left end, which its label does not cover.
+  static void ClickTabPicture() {
+    for (const char* action : {"press", "release"}) p().Ui({action, "PageLEDImage", "10", "16"});
+    Settle();
+  }
+  static void ClickTab(const std::string& control) {
+    if (control == "PageLEDImage")
+      ClickTabPicture();
+    else
+      Click(control);
+  }
   static bool DialogShown() { return Field(p().State("LEDForm"), "visible") == "1"; }
 };
 
@@ -70,10 +81,38 @@ TEST_F(PanelLedDialogTest, TheLabelOpensTheDialogWhoseControlsReachTheChip) {
 }
 
 TEST_F(PanelLedDialogTest, TheTabPictureOpensTheDialogToo) {
-  Click("PageLEDImage");
+  ClickTabPicture();
   ASSERT_TRUE(Eventually([] { return DialogShown(); }, 10)) << p().State("LEDForm");
   Click("ButtonClose");
   EXPECT_TRUE(Eventually([] { return !DialogShown(); }, 10)) << p().State("LEDForm");
+}
+
+// Ember shows the LED page in the window; page mode 0 (set here on Graphite)
+// leaves the tab picture without an action but its label opens the dialog.
+TEST_F(PanelLedDialogTest, ThePageModeDecidesWhetherTheTabOrItsLabelOpensTheDialog) {
+  const std::string graphiteLed = p().Folder() + "Skin\\Graphite\\SkinSetting.ini";
+  ASSERT_EQ(p().IniGet(graphiteLed, "LED", "LEDPageMode"), "2");
+  const struct {
+    const char* skin;
+    const char* pageMode;
+    const char* control;
+    bool opens;
+  } cases[] = {{"Ember", "2", "PageLEDImage", false},
+               {"Ember", "2", "PageLEDLabel", false},
+               {"Graphite", "0", "PageLEDImage", false},
+               {"Graphite", "0", "PageLEDLabel", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.skin) + " " + c.control);
+    p().IniSet(graphiteLed, "LED", "LEDPageMode", c.pageMode);
+    p().ChooseMenu(c.skin == std::string("Ember") ? "Graphite" : "Ember");
+    p().ChooseMenu(c.skin);
+    ClickTab(c.control);
+    EXPECT_EQ(DialogShown(), c.opens) << p().State("LEDForm");
+    if (DialogShown()) Click("ButtonClose");
+  }
+  p().IniSet(graphiteLed, "LED", "LEDPageMode", "2");
+  p().ChooseMenu("Ember");
+  p().ChooseMenu("Graphite");
 }
 
 }  // namespace
