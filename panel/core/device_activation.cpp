@@ -134,12 +134,15 @@ void DeviceActivation::HandleDeviceRemoval(const GUID& interfaceClass, const std
   buttons_.Disarm();
   host_.ShowFeatureSwitchesOff();
   host_.ShowPageControls();
+  // The lighting's effect thread ends with every removal, also of a device
+  // that arrived after the start (whose handle was closed at once), so that
+  // it never writes to a headset that is gone.
+  host_.ForgetLightingThread();
   if (m_hDevice) {
     CloseHandle(m_hDevice);
     m_hDevice = nullptr;
     host_.ReleaseCaptureEndpoint();
     host_.ForgetCaptureDevice();
-    host_.ForgetLightingThread();
     activationCount_ = 0;
   }
 }

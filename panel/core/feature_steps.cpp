@@ -1,18 +1,11 @@
 #include "panel/core/feature_steps.h"
 
 #include "panel/core/direct_device.h"
-#include "panel/core/unbuilt_handlers.h"
 #include "ui/application.h"
 #include "ui/std_controls.h"
 
 namespace panel {
 namespace {
-
-// The features' handlers of the main window's form file that are not built yet, by kind.
-constexpr const wchar_t* kClickHandlers[] = {
-    L"PageLEDClick",
-    L"PageLEDLabelClick",
-};
 
 constexpr int kEqEnableTag = 7;
 constexpr int k3DEnableTag = 8;
@@ -57,9 +50,7 @@ void FeatureSteps::RegisterHandlers(ui::TForm& form) {
   form.RegisterHandler(L"BeeTimerTimer", ui::TNotifyEvent([this](ui::TObject*) { bee_.AdvanceBee(); }));
   form.RegisterHandler(L"BeePlayTimerTimer", ui::TNotifyEvent([this](ui::TObject*) { bee_.LoopSound(); }));
   RegisterEncHandlers(form);
-  // Until their pages are built, these controls do nothing when used.
   led_.RegisterHandlers(form);
-  RegisterUnbuiltHandlers(form, {kClickHandlers, {}, {}, {}});
 }
 
 void FeatureSteps::RegisterEncHandlers(ui::TForm& form) {

@@ -111,6 +111,8 @@ void TAudioMainForm::RegisterHandlers() {
   RegisterHandler(L"TimerTimer", &TAudioMainForm::TimerTimer);
   RegisterHandler(L"Timer1Timer", &TAudioMainForm::Timer1Timer);
   RegisterHandler(L"CTrayIconRestore", &TAudioMainForm::CTrayIconRestore);
+  RegisterHandler(L"PageLEDClick", &TAudioMainForm::PageLEDClick);
+  RegisterHandler(L"PageLEDLabelClick", &TAudioMainForm::PageLEDLabelClick);
   features_.RegisterHandlers(*this);
 }
 

@@ -72,6 +72,9 @@ class TAudioMainForm : public ui::TForm,
   void CTrayIconRestore(ui::TObject* sender);
   void PluginMenuClick(ui::TObject* sender);
   void SkinMenuClick(ui::TObject* sender);
+  // The LED page's tab picture and its label.
+  void PageLEDClick(ui::TObject* sender);
+  void PageLEDLabelClick(ui::TObject* sender);
 
   // The page rule for `page` over every skinned control and language label.
   void ShowPage(int page) override;
@@ -110,6 +113,7 @@ class TAudioMainForm : public ui::TForm,
   void SwitchPage(int tag);
   void WriteLedButton(bool pressed);
   bool LedDialogOpen() const override;
+  void ShowLedDialog();
   void ShowAboutWindow();
 
   // The skin and the language on the window (main_form_look.cpp).

@@ -7,6 +7,7 @@
 #include "panel/core/direct_device.h"
 #include "panel/core/main_form.h"
 #include "panel/core/page_tabs.h"
+#include "panel/lighting/led_dialog.h"
 #include "platform/devices.h"
 #include "platform/session.h"
 #include "platform/sync.h"
@@ -189,11 +190,32 @@ void TAudioMainForm::WriteLedButton(bool pressed) {
   CloseHandle(device);
 }
 
-// The LED dialog, while it is open, keeps the window where it is.
+// The LED dialog, while it is busy, keeps the window where it is.
 bool TAudioMainForm::LedDialogOpen() const {
   for (ui::TForm* form : ui::Application().Forms())
-    if (std::wstring_view(form->ClassName()) == L"TLEDForm" && form->Visible()) return true;
+    if (const auto* dialog = dynamic_cast<const TLEDForm*>(form); dialog && dialog->Busy()) return true;
   return false;
+}
+
+void TAudioMainForm::ShowLedDialog() {
+  for (ui::TForm* form : ui::Application().Forms())
+    if (auto* dialog = dynamic_cast<TLEDForm*>(form)) dialog->ShowModal();
+}
+
+// Mode 1 has the LED page in the window; mode 0 leaves the picture without
+// an action while its label still opens the dialog.
+void TAudioMainForm::PageLEDClick(ui::TObject*) {
+  if (LedPageMode() == 1)
+    features_.RefreshLedPage();
+  else if (LedPageMode() != 0)
+    ShowLedDialog();
+}
+
+void TAudioMainForm::PageLEDLabelClick(ui::TObject*) {
+  if (LedPageMode() == 1)
+    features_.RefreshLedPage();
+  else
+    ShowLedDialog();
 }
 
 void TAudioMainForm::ShowAboutWindow() {

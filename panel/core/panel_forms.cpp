@@ -3,6 +3,7 @@
 #include "panel/core/about_form.h"
 #include "panel/core/main_form.h"
 #include "panel/core/small_forms.h"
+#include "panel/lighting/led_dialog.h"
 #include "ui/form_resource.h"
 
 namespace panel {

@@ -1,7 +1,6 @@
-// The panel's small windows besides the About box: the LED dialog and its
-// colour dialog, and the simple dialog the program creates but never shows.
-// Their controls are all there; the LED dialogs' behaviour comes with the
-// lighting.
+// The panel's small windows that nothing opens: the LED colour grid and the
+// simple dialog. The program creates them with the others; their controls
+// are all there.
 #pragma once
 
 #include <string>
@@ -9,12 +8,6 @@
 #include "ui/forms.h"
 
 namespace panel {
-
-class TLEDForm : public ui::TForm {
- public:
-  TLEDForm(ui::TComponent* owner, const std::string& formText);
-  const wchar_t* ClassName() const override { return L"TLEDForm"; }
-};
 
 class TSimpleForm : public ui::TForm {
  public:

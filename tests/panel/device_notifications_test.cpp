@@ -78,7 +78,7 @@ TEST_F(DeviceNotificationsTest, PluggingActivatesAndUnpluggingDeactivates) {
   const size_t microphoneAsks = host.microphoneAskedFor.size();
   EXPECT_EQ(host.shownStates.back(), false);
   EXPECT_EQ(host.switchesOff, 1);
-  EXPECT_EQ(host.lightingForgotten, 0) << "no m_hDevice was open";
+  EXPECT_EQ(host.lightingForgotten, 1) << "the effect thread ends with the device, m_hDevice or not";
   timer1.SetEnabled(false);
   ASSERT_EQ(Plug(), ERROR_SUCCESS);
   Deliver();
