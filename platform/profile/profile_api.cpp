@@ -140,8 +140,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
   const auto host = ProfileHostPath(file);
   if (!host) return FALSE;
   const auto current = LoadProfile(*host);
-  // Deleting from a file that is not there leaves it not there.
-  if (!current && !(key && value)) return TRUE;
+  // A missing file is written as an empty one, even when the call deletes.
   const ProfileFile empty{std::string()};
   const ProfileFile& profile = current ? *current : empty;
   const std::string updated = !key     ? DeleteSection(profile, section)

@@ -7,7 +7,6 @@
 namespace platform::profile {
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 
 }  // namespace
@@ -20,6 +19,12 @@ std::wstring_view Trim(std::wstring_view text) {
   return text;
 }
 
+std::wstring_view TrimSpaces(std::wstring_view text) {
+  const size_t first = text.find_first_not_of(L' ');
+  if (first == std::wstring_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(L' ') - first + 1);
+}
+
 std::wstring_view StripQuotes(std::wstring_view value) {
   if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') &&
       value.back() == value.front()) {
@@ -30,10 +35,7 @@ std::wstring_view StripQuotes(std::wstring_view value) {
 
 ProfileFile::ProfileFile(std::string bytes) : bytes_(std::move(bytes)) {
   const std::string_view view = bytes_;
-  if (view.starts_with(kUtf8Bom)) {
-    encoding_ = Encoding::Utf8;
-    SplitLines(kUtf8Bom.size(), 1);
-  } else if (view.starts_with(kUtf16LeBom)) {
+  if (view.starts_with(kUtf16LeBom)) {
     encoding_ = Encoding::Utf16Le;
     SplitLines(kUtf16LeBom.size(), 2);
   } else {
@@ -69,8 +71,6 @@ void ProfileFile::SplitLines(size_t bom, size_t unit) {
 std::wstring ProfileFile::Decode(const Line& line) const {
   const std::string_view text(bytes_.data() + line.start, line.end - line.start);
   switch (encoding_) {
-    case Encoding::Utf8:
-      return base::Utf8ToWide(text);
     case Encoding::Utf16Le:
       return base::Utf16LeToWide(text);
     case Encoding::Ansi:
@@ -81,8 +81,6 @@ std::wstring ProfileFile::Decode(const Line& line) const {
 
 std::string ProfileFile::Encode(std::wstring_view text) const {
   switch (encoding_) {
-    case Encoding::Utf8:
-      return base::WideToUtf8(text);
     case Encoding::Utf16Le:
       return base::WideToUtf16Le(text);
     case Encoding::Ansi:
@@ -94,33 +92,34 @@ std::string ProfileFile::Encode(std::wstring_view text) const {
 void ProfileFile::Interpret() {
   Section* current = nullptr;
   for (size_t i = 0; i < lines_.size(); ++i) {
-    const std::wstring decoded = Decode(lines_[i]);
-    const std::wstring_view text = Trim(decoded);
+    Line& line = lines_[i];
+    const std::wstring decoded = Decode(line);
+    const std::wstring_view text = TrimSpaces(decoded);
     if (text.empty()) continue;
     if (text.front() == L'[') {
-      const size_t close = text.rfind(L']');
-      if (close != std::wstring_view::npos) {
-        if (current) current->endLine = i;
-        current = &sections_.emplace_back();
-        current->name = Trim(text.substr(1, close - 1));
-        current->header = current->lastText = i;
-        current->endLine = lines_.size();
-        continue;
-      }
+      // The name ends at the first ']', or with the line when there is none.
+      line.kind = LineKind::Header;
+      if (current) current->endLine = i;
+      current = &sections_.emplace_back();
+      current->name = TrimSpaces(text.substr(1, text.find(L']') - 1));
+      current->header = current->lastEntry = i;
+      current->endLine = lines_.size();
+      continue;
     }
-    // Keys and text before the first section belong to none and are never seen.
-    if (!current) continue;
-    current->lastText = i;
-    if (text.front() == L';') continue;
     const size_t equals = text.find(L'=');
-    if (equals == std::wstring_view::npos) continue;
+    line.kind = text.front() == L';'                ? LineKind::Comment
+                : equals == std::wstring_view::npos ? LineKind::Other
+                                                    : LineKind::Entry;
+    // Keys before the first section belong to none and are never seen.
+    if (!current || line.kind != LineKind::Entry) continue;
+    current->lastEntry = i;
     current->keys.push_back(
-        {std::wstring(Trim(text.substr(0, equals))), std::wstring(Trim(text.substr(equals + 1))), i});
+        {std::wstring(TrimSpaces(text.substr(0, equals))), std::wstring(Trim(text.substr(equals + 1))), i});
   }
 }
 
 const Section* ProfileFile::FindSection(std::wstring_view name) const {
-  name = Trim(name);
+  name = TrimSpaces(name);
   for (const Section& section : sections_) {
     if (base::EqualsIgnoreCase(section.name, name)) return &section;
   }
@@ -130,7 +129,7 @@ const Section* ProfileFile::FindSection(std::wstring_view name) const {
 const Key* ProfileFile::FindKey(std::wstring_view section, std::wstring_view key) const {
   const Section* found = FindSection(section);
   if (!found) return nullptr;
-  key = Trim(key);
+  key = TrimSpaces(key);
   for (const Key& candidate : found->keys) {
     if (base::EqualsIgnoreCase(candidate.name, key)) return &candidate;
   }

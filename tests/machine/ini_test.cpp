@@ -59,7 +59,7 @@ TEST_F(KvmachineIni, DeletesKeysAndSections) {
   std::ofstream(file_, std::ios::binary) << "; kept\r\n[a]\r\nk1=1\r\nk2=2\r\n[b]\r\nk=3\r\n";
   ASSERT_EQ(Ini({"set", file_, "a", "k1", "--delete"}).exitCode, 0);
   ASSERT_EQ(Ini({"set", file_, "B", "--delete-section"}).exitCode, 0);
-  EXPECT_EQ(ReadFile(file_), "; kept\r\n[a]\r\nk2=2\r\n");
+  EXPECT_EQ(ReadFile(file_), "; kept\r\n\r\n[a]\r\nk2=2\r\n");
 }
 
 TEST_F(KvmachineIni, WindowsPathOnAMachine) {

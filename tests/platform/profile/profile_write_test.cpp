@@ -24,14 +24,34 @@ struct WriteCase {
   std::string after;
 };
 
+// Where the rules leave a choice, the rows show ours: a line break that is
+// added (after a last line that lacks one, or before the first header) is the
+// file's own, CR LF unless the file uses another; the empty line after text
+// before the first header is added once, before that header, and not again
+// when one is there; a deleted section leaves its comment lines only, its
+// blank and other lines go with it.
 const std::vector<WriteCase> kWriteCases = {
     {"new file is ANSI with CR LF", std::nullopt, L"App", L"key", L"string", "[App]\r\nkey=string\r\n"},
-    {"names are trimmed, the value is not", std::nullopt, L" s ", L" k ", L"  \"a b\"  ",
+    {"names lose their spaces, the value keeps them", std::nullopt, L" s ", L" k ", L"  \"a b\"  ",
      "[s]\r\nk=  \"a b\"  \r\n"},
+    {"names keep tabs and VT", std::nullopt, L"\ts\v", L" \tkey\t ", L"v", "[\ts\v]\r\n\tkey\t=v\r\n"},
+    {"punctuation in names as given", std::nullopt, L"a]b;[c", L"k=1;x", L"v", "[a]b;[c]\r\nk=1;x=v\r\n"},
+    {"a key with a tab is another key", "[s]\r\nk=1\r\n", L"s", L"\tk", L"2", "[s]\r\nk=1\r\n\tk=2\r\n"},
+    {"a section with a tab is another section", "[s]\r\nk=1\r\n", L"s\t", L"k", L"2",
+     "[s]\r\nk=1\r\n[s\t]\r\nk=2\r\n"},
+    {"a header without ] is updated in place", "[s\r\nk=1\r\n", L"s", L"k", L"2", "[s\r\nk=2\r\n"},
     {"update keeps the name as in the file", "; head\r\n[s]\r\n  Key = old  \r\n\r\n[t]\r\nx=1\r\n", L"S",
-     L"KEY", L"new", "; head\r\n[s]\r\nKey=new\r\n\r\n[t]\r\nx=1\r\n"},
-    {"new key after the section's last line", "[s]\r\na=1\r\n; note\r\n\r\n[t]\r\n", L"s", L"b", L"2",
-     "[s]\r\na=1\r\n; note\r\nb=2\r\n\r\n[t]\r\n"},
+     L"KEY", L"new", "; head\r\n\r\n[s]\r\nKey=new\r\n\r\n[t]\r\nx=1\r\n"},
+    {"replacing the last line adds its missing break", "[s]\r\na=1", L"s", L"a", L"2", "[s]\r\na=2\r\n"},
+    {"replacing the last line of an LF file", "[s]\na=1", L"s", L"a", L"2", "[s]\na=2\n"},
+    {"replacing the last line of a UTF-16LE file", Utf16File(L"[s]\r\na=1"), L"s", L"a", L"2",
+     Utf16File(L"[s]\r\na=2\r\n")},
+    {"new key before the comments closing the section", "[s]\r\na=1\r\n; note\r\n\r\n[t]\r\n", L"s", L"b",
+     L"2", "[s]\r\na=1\r\nb=2\r\n; note\r\n\r\n[t]\r\n"},
+    {"new key after the last key, past inner comments", "[s]\r\na=1\r\n;c\r\nd=4\r\n;e\r\nplain\r\n", L"s",
+     L"b", L"2", "[s]\r\na=1\r\n;c\r\nd=4\r\nb=2\r\n;e\r\nplain\r\n"},
+    {"new key under the header of a section of comments", "[s]\r\n; c\r\n", L"s", L"b", L"2",
+     "[s]\r\nb=2\r\n; c\r\n"},
     {"new key in a section without keys", "[s]\r\n[t]\r\n", L"s", L"b", L"2", "[s]\r\nb=2\r\n[t]\r\n"},
     {"new key at a file end without line break", "[s]\r\na=1", L"s", L"b", L"2", "[s]\r\na=1\r\nb=2\r\n"},
     {"new section at the end", "[s]\r\na=1\r\n", L"t", L"b", L"2", "[s]\r\na=1\r\n[t]\r\nb=2\r\n"},
@@ -40,13 +60,29 @@ const std::vector<WriteCase> kWriteCases = {
     {"LF file keeps LF", "[s]\na=1\n", L"t", L"b", L"2", "[s]\na=1\n[t]\nb=2\n"},
     {"CR file keeps CR", "[s]\ra=1\r", L"s", L"b", L"2", "[s]\ra=1\rb=2\r"},
     {"other lines stay byte for byte", "junk\x01\xFF\r\n\0\0\r\n[s]\r\n  odd line  \r\nk=1\n;c\r\n"s, L"s",
-     L"k", L"2", "junk\x01\xFF\r\n\0\0\r\n[s]\r\n  odd line  \r\nk=2\n;c\r\n"s},
+     L"k", L"2", "junk\x01\xFF\r\n\0\0\r\n\r\n[s]\r\n  odd line  \r\nk=2\n;c\r\n"s},
+    // Text before the first header
+    {"junk before the first header gets an empty line", "junk\r\n[s]\r\na=1\r\n", L"s", L"a", L"2",
+     "junk\r\n\r\n[s]\r\na=2\r\n"},
+    {"an empty line there is not doubled", "junk\r\n\r\n[s]\r\na=1\r\n", L"s", L"a", L"2",
+     "junk\r\n\r\n[s]\r\na=2\r\n"},
+    {"junk in a file without headers", "junk", L"s", L"k", L"v", "junk\r\n\r\n[s]\r\nk=v\r\n"},
+    {"junk in an LF file", "junk\n[s]\n", L"t", L"k", L"v", "junk\n\n[s]\n[t]\nk=v\n"},
+    {"junk stays when deleting", "junk\r\n[s]\r\na=1\r\nb=2\r\n", L"s", L"a", nullptr,
+     "junk\r\n\r\n[s]\r\nb=2\r\n"},
+    {"junk gets nothing when the file does not change", "junk\r\n[s]\r\n", L"s", L"z", nullptr,
+     "junk\r\n[s]\r\n"},
     {"delete key", "[s]\r\na=1\r\nb=2\r\n", L"s", L"A", nullptr, "[s]\r\nb=2\r\n"},
     {"delete the last key keeps the section", "[App3]\r\nkey5=string5\r\n", L"App3", L"key5", nullptr,
      "[App3]\r\n"},
     {"delete a missing key", "[s]\r\na=1\r\n", L"s", L"z", nullptr, "[s]\r\na=1\r\n"},
-    {"delete section", "; top\r\n[s]\r\na=1\r\n; c\r\n\r\n[t]\r\nb=2\r\n", L"s", nullptr, nullptr,
-     "; top\r\n[t]\r\nb=2\r\n"},
+    {"delete section", "[r]\r\n[s]\r\na=1\r\nplain\r\n\r\n[t]\r\nb=2\r\n", L"s", nullptr, nullptr,
+     "[r]\r\n[t]\r\nb=2\r\n"},
+    {"delete section keeps its comments", "[r]\r\n[s]\r\n;c1\r\na=1\r\n  ; c2\r\n\r\n[t]\r\n", L"s", nullptr,
+     nullptr, "[r]\r\n;c1\r\n  ; c2\r\n[t]\r\n"},
+    {"delete the first section leaves its comments before the next",
+     "; top\r\n[s]\r\na=1\r\n; c\r\n\r\n[t]\r\nb=2\r\n", L"s", nullptr, nullptr,
+     "; top\r\n; c\r\n\r\n[t]\r\nb=2\r\n"},
     {"delete the last section", "[s]\r\na=1\r\n[t]\r\nb=2", L"T", nullptr, L"ignored", "[s]\r\na=1\r\n"},
     {"delete a missing section", "[s]\r\na=1\r\n", L"t", nullptr, nullptr, "[s]\r\na=1\r\n"},
     {"ANSI file gets ? for what Windows-1252 lacks", "[s]\r\n", L"s", L"k", L"\u00E9\u20AC\u0416",
@@ -55,8 +91,10 @@ const std::vector<WriteCase> kWriteCases = {
      Utf16File(L"[s]\r\na=1\r\nk=\u0416\U0001F600\r\n")},
     {"UTF-16LE odd last byte stays last", Utf16File(L"[s]\r\n") + "\x41", L"t", L"k", L"v",
      Utf16File(L"[s]\r\n[t]\r\nk=v\r\n") + "\x41"},
-    {"UTF-8 file stays UTF-8", "\xEF\xBB\xBF[s]\r\n", L"s", L"k", L"\u0416",
-     "\xEF\xBB\xBF[s]\r\nk=\xD0\x96\r\n"},
+    {"UTF-8 BOM file is ANSI and stays so", "\xEF\xBB\xBF[s]\r\n", L"s", L"k", L"\u00E9\u0416",
+     "\xEF\xBB\xBF[s]\r\n\r\n[s]\r\nk=\xE9?\r\n"},
+    {"UTF-16BE BOM file is ANSI", "\xFE\xFF\r\n[s]\r\n", L"s", L"k", L"\u00E9",
+     "\xFE\xFF\r\n\r\n[s]\r\nk=\xE9\r\n"},
 };
 
 using ProfileWrite = ProfileTest;
@@ -135,10 +173,16 @@ TEST_F(ProfileWrite, RefusedCallsCreateNothing) {
   EXPECT_FALSE(std::filesystem::exists(Host("x.ini")));
 }
 
-TEST_F(ProfileWrite, DeletingFromAMissingFileCreatesNothing) {
-  EXPECT_TRUE(WritePrivateProfileStringW(L"s", L"k", nullptr, L"C:\\none.ini"));
-  EXPECT_TRUE(WritePrivateProfileStringW(L"s", nullptr, nullptr, L"C:\\none.ini"));
-  EXPECT_FALSE(std::filesystem::exists(Host("none.ini")));
+TEST_F(ProfileWrite, DeletingFromAMissingFileLeavesAnEmptyOne) {
+  for (const wchar_t* key : {L"k", static_cast<const wchar_t*>(nullptr)}) {
+    SCOPED_TRACE(key ? "key" : "section");
+    std::filesystem::remove(Host("none.ini"));
+    SetLastError(1234);
+    EXPECT_TRUE(WritePrivateProfileStringW(L"s", key, nullptr, L"C:\\none.ini"));
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    ASSERT_TRUE(std::filesystem::exists(Host("none.ini")));
+    EXPECT_EQ(std::filesystem::file_size(Host("none.ini")), 0u);
+  }
 }
 
 }  // namespace
