@@ -193,10 +193,7 @@ class EncLightingStressTest : public SoundPageTest {
   }
 
   void Press(bool pressed) {
-    platform::daemon::Writer request;
-    request.String(kSerial).U32(pressed ? 1 : 0);
-    ASSERT_EQ(platform::daemon::Call(platform::daemon::Request::MachineButton, request).status,
-              ERROR_SUCCESS);
+    ASSERT_EQ(PressEncButton(pressed), ERROR_SUCCESS);
     buttonDown = pressed;
     ++buttonChanges;
   }
