@@ -40,8 +40,9 @@ using namespace std::chrono_literals;
 constexpr int kEvents = 1000;
 constexpr unsigned kSeed = 7231;
 constexpr int kEncPin = 2;
-// Far beyond what the schedule takes, also in the sanitizer build.
-constexpr auto kWatchdogLimit = 150s;
+// Far beyond what the schedule takes (10 s, 11 s in the sanitizer build),
+// and before the test runner's own limit of 120 s ends it without a word.
+constexpr auto kWatchdogLimit = 100s;
 constexpr auto kReportPatience = 10s;
 constexpr wchar_t kHeadsetHidName[] = L"\\\\?\\HID#VID_7A3C&PID_721F&MI_03#1";
 
