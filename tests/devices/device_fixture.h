@@ -41,6 +41,13 @@ class DeviceTest : public TunehostTest {
     return platform::daemon::Call(platform::daemon::Request::MachineUnplug, request).status;
   }
 
+  // The headset's ENC button held down or let go (`kvmachine press|release`).
+  static DWORD PressEncButton(bool pressed, const std::string& serial = kSerial) {
+    platform::daemon::Writer request;
+    request.String(serial).U32(pressed ? 1 : 0);
+    return platform::daemon::Call(platform::daemon::Request::MachineButton, request).status;
+  }
+
   static std::string Dump() {
     const auto reply = platform::daemon::Call(platform::daemon::Request::MachineDeviceDump, {});
     return platform::daemon::Reader(reply.payload).String();

@@ -14,12 +14,6 @@ namespace {
 
 class DeviceButtonReportsTest : public DeviceActivationTest {
  protected:
-  static DWORD Press(bool pressed) {
-    platform::daemon::Writer request;
-    request.String(kSerial).U32(pressed ? 1 : 0);
-    return platform::daemon::Call(platform::daemon::Request::MachineButton, request).status;
-  }
-
   // Runs the GUI thread's work until the host has `count` ENC reports (or 10 s).
   bool WaitForEncReports(size_t count) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -35,8 +29,8 @@ TEST_F(DeviceButtonReportsTest, ARepeatedReportReachesTheEncButtonOnceOnTheGuiTh
   EXPECT_FALSE(device->EncButtonArmed()) << "armed by the first report";
 
   ASSERT_EQ(Fault("repeat-button-report"), ERROR_SUCCESS);
-  ASSERT_EQ(Press(true), ERROR_SUCCESS);  // reported twice
-  ASSERT_EQ(Press(false), ERROR_SUCCESS);
+  ASSERT_EQ(PressEncButton(true), ERROR_SUCCESS);  // reported twice
+  ASSERT_EQ(PressEncButton(false), ERROR_SUCCESS);
   ASSERT_TRUE(WaitForEncReports(2)) << LogText();
   // Long enough for the scan to have handed over a third report, if any.
   for (int i = 0; i < 10; ++i) app.HandleMessage(20);
@@ -54,8 +48,8 @@ TEST_F(DeviceButtonReportsTest, ARepeatedReportReachesTheEncButtonOnceOnTheGuiTh
 TEST_F(DeviceButtonReportsTest, RemovalDisarmsTheButtonUntilTheNextReport) {
   StartActive();
   device->ArmEncButton();
-  ASSERT_EQ(Press(true), ERROR_SUCCESS);
-  ASSERT_EQ(Press(false), ERROR_SUCCESS);
+  ASSERT_EQ(PressEncButton(true), ERROR_SUCCESS);
+  ASSERT_EQ(PressEncButton(false), ERROR_SUCCESS);
   ASSERT_TRUE(WaitForEncReports(2));
   ASSERT_TRUE(device->EncButtonArmed());
 
@@ -67,7 +61,7 @@ TEST_F(DeviceButtonReportsTest, RemovalDisarmsTheButtonUntilTheNextReport) {
   ASSERT_EQ(Plug(), ERROR_SUCCESS);
   device->HandleDeviceArrival();
   ASSERT_TRUE(device->DeviceActive());
-  ASSERT_EQ(Press(true), ERROR_SUCCESS);
+  ASSERT_EQ(PressEncButton(true), ERROR_SUCCESS);
   ASSERT_TRUE(WaitForEncReports(3)) << LogText();
   EXPECT_EQ(host.encReports[2][4], 1);
   EXPECT_TRUE(device->EncButtonArmed());

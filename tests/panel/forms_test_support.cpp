@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "base/text.h"
 
@@ -61,6 +62,13 @@ std::set<std::wstring> AllNames(const HandlerNames& handlers) {
 
 std::filesystem::path PanelFormFile(const std::string& name) {
   return std::filesystem::path(KV_SOURCE_DIR) / "forms" / "panel" / name;
+}
+
+std::string PanelFormText(const std::string& name) {
+  std::ifstream in(PanelFormFile(name));
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 }  // namespace panelforms

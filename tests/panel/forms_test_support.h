@@ -39,5 +39,7 @@ std::set<std::wstring> AllNames(const HandlerNames& handlers);
 
 // The file below the repository's forms/panel/.
 std::filesystem::path PanelFormFile(const std::string& name);
+// That file's text, as a form class's constructor takes it.
+std::string PanelFormText(const std::string& name);
 
 }  // namespace panelforms

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -33,13 +32,6 @@ constexpr auto kSendDelay = milliseconds(50);
 constexpr auto kQuiet = 4 * kSendDelay;
 constexpr auto kPatience = milliseconds(3000);
 
-std::string FormText(const std::string& file) {
-  std::ifstream in(panelforms::PanelFormFile(file));
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Item `index` of a dump line's comma list after `field`.
 std::string ListItem(const std::string& line, const std::string& field, int index) {
   std::istringstream in(line);
@@ -58,7 +50,7 @@ class LedDialogTest : public SoundPageTest {
     app.SetDialogs(&dialogs);
     // The main form comes first, as in the program: closing the dialog then only hides it.
     app.CreateForm<ui::TForm>();
-    dialog = app.CreateForm<panel::TLEDForm>(FormText("TLEDForm.json"));
+    dialog = app.CreateForm<panel::TLEDForm>(panelforms::PanelFormText("TLEDForm.json"));
   }
   // The dialog and its thread go before the recording entries do.
   ~LedDialogTest() override {

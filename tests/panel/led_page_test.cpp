@@ -13,6 +13,7 @@
 #include "panel/lighting/led_speed.h"
 #include "platform/profile.h"
 #include "platform/sync.h"
+#include "tests/panel/led_page_controls.h"
 #include "tests/panel/sound_page_fixture.h"
 #include "ui/dialogs.h"
 #include "ui/sysutils.h"
@@ -20,10 +21,9 @@
 namespace test {
 namespace {
 
-// The form's bars are 220 wide at 440, the slider pictures 16 wide.
-constexpr int kBarLeft = 440;
-constexpr int kBarWidth = 220;
-constexpr int kSliderWidth = 16;
+constexpr int kBarLeft = kLedBarLeft;
+constexpr int kBarWidth = kLedBarWidth;
+constexpr int kSliderWidth = kLedSliderWidth;
 constexpr int kRightEnd = kBarLeft + kBarWidth - kSliderWidth;
 
 // Palette colour sends counted on their way to the SDK.
@@ -63,21 +63,7 @@ class LedPageTest : public SoundPageTest {
  protected:
   LedPageTest() {
     ui::TForm& form = window.Form();
-    for (const wchar_t* stem : {L"ColorBreathe", L"ColorRainbow", L"ColorPulsating"}) {
-      AddImage(std::wstring(stem) + L"BarImage", kBarLeft, kBarWidth);
-      AddImage(std::wstring(stem) + L"SliderImage", kBarLeft, kSliderWidth);
-      AddImage(std::wstring(stem) + L"CheckImage", 212, 22);
-    }
-    for (const wchar_t* check : {L"ColorLEDOffCheckImage", L"ColorSingleCheckImage"})
-      AddImage(check, 212, 22);
-    const int tags[] = {151, 152, 153, 154, 155, 156, 157, 184, 183};
-    for (size_t i = 0; i < panel::kSwatchKeys.size(); ++i) {
-      auto* swatch = new ui::TShape(&form);
-      swatch->SetParent(&form);
-      swatch->SetName(panel::kSwatchKeys[i]);
-      swatch->SetTag(tags[i]);
-    }
-    (new ui::TColorDialog(&form))->SetName(L"ColorDialog");
+    AddLedPageControls(form);
     page.RegisterHandlers(form);
     panel::SkinNumbers numbers;
     numbers.ledPageMode = 1;
@@ -86,13 +72,6 @@ class LedPageTest : public SoundPageTest {
 
   ~LedPageTest() override {
     if (realColourSend) panel::DeviceSdk().fnDLLKV_SetRGB_Color_ById = realColourSend;
-  }
-
-  void AddImage(const std::wstring& name, int left, int width) {
-    auto* image = new ui::TImage(&window.Form());
-    image->SetParent(&window.Form());
-    image->SetName(name);
-    image->SetBounds(left, 170, width, 24);
   }
 
   ui::TImage* Image(const wchar_t* name) {

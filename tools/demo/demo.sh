@@ -166,6 +166,8 @@ else
   "$(dirname "${BASH_SOURCE[0]}")/sound_shots.sh" "$kvmachine" "$shots"
   step "Virtual 7.1 and the microphone: the speakers turning, the level meter hearing a tone"
   "$(dirname "${BASH_SOURCE[0]}")/motion_shots.sh" "$kvmachine" "$shots"
+  step "Noise cancelling, a voice, and the lighting as a page (Ember) and as a dialog (Graphite)"
+  "$(dirname "${BASH_SOURCE[0]}")/voice_light_shots.sh" "$kvmachine" "$shots"
 fi
 
 echo
