@@ -97,7 +97,10 @@ std::string DescribeDialog() {
   std::ostringstream out;
   out << "ok\nkind=" << KindName(open->kind) << " caption=\"" << base::WideToUtf8(open->caption)
       << "\" text=\"" << base::WideToUtf8(open->text) << "\" flags=" << open->flags << " file=\""
-      << base::WideToUtf8(open->fileName) << "\"\n";
+      << base::WideToUtf8(open->fileName) << "\"";
+  if (open->kind == DialogKind::OpenFile || open->kind == DialogKind::SaveFile)
+    out << " folder=\"" << base::WideToUtf8(open->initialDir) << "\" filter=\"" << base::WideToUtf8(open->filter) << "\"";
+  out << "\n";
   return out.str();
 }
 

@@ -68,18 +68,19 @@ DialogAnswer ScriptedDialogs::Show(DialogRecord record) {
 
 int ScriptedDialogs::MessageBox(TForm* owner, const std::wstring& text, const std::wstring& caption,
                                 UINT flags) {
-  return Show({DialogKind::MessageBox, text, caption, flags, L"", 0, OwnerName(owner)}).result;
+  return Show({DialogKind::MessageBox, text, caption, flags, L"", 0, OwnerName(owner), L"", L""}).result;
 }
 
 bool ScriptedDialogs::FileDialog(TForm* owner, TFileDialogOptions& options) {
   const DialogKind kind = options.save ? DialogKind::SaveFile : DialogKind::OpenFile;
-  const DialogAnswer answer = Show({kind, options.title, L"", 0, options.fileName, 0, OwnerName(owner)});
+  const DialogAnswer answer =
+      Show({kind, options.title, L"", 0, options.fileName, 0, OwnerName(owner), options.initialDir, options.filter});
   if (answer.accepted) options.fileName = answer.fileName;
   return answer.accepted;
 }
 
 bool ScriptedDialogs::ColorDialog(TForm* owner, TColor& color) {
-  const DialogAnswer answer = Show({DialogKind::Color, L"", L"", 0, L"", color, OwnerName(owner)});
+  const DialogAnswer answer = Show({DialogKind::Color, L"", L"", 0, L"", color, OwnerName(owner), L"", L""});
   if (answer.accepted) color = answer.color;
   return answer.accepted;
 }

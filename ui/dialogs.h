@@ -62,6 +62,8 @@ struct DialogRecord {
   std::wstring fileName;
   TColor color = 0;
   std::wstring ownerName;
+  std::wstring initialDir;  // file dialogs: the folder they open in
+  std::wstring filter;      // and the filter they offer
 };
 
 struct DialogAnswer {

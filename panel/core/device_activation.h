@@ -58,6 +58,9 @@ class DeviceActivation {
   WORD ActiveProductId() const { return productId_; }
   bool MicrophoneReady() const { return microphoneReady_; }
   bool EncButtonArmed() const { return buttons_.EncButtonArmed(); }
+  // The panel's LED switch through the GPIO pins: off sets them all low,
+  // on only reads them.
+  void ApplyLedSwitch();
 
  private:
   enum class Reapply { Arrival, Timer };
@@ -69,7 +72,6 @@ class DeviceActivation {
   bool DeviceReady(int probes);
   void ShowState(bool active);
   void ReapplyDeviceSettings(Reapply form);
-  void ApplyLedSwitch();
 
   DeviceHost& host_;
   ui::TTimer& timer1_;

@@ -30,7 +30,8 @@ FeatureSteps::FeatureSteps(SoundWindow& window)
       enc_(window, settings_),
       voiceMagic_(window),
       bee_(window, settings_, virtual71_),
-      led_(window) {}
+      led_(window),
+      profiles_({window, settings_, equalizer_, sound3D_, soundField_, virtual71_, led_, enc_, voiceMagic_}) {}
 
 void FeatureSteps::RegisterHandlers(ui::TForm& form) {
   form.RegisterHandler(L"EQResetImageClick", ui::TNotifyEvent([this](ui::TObject*) { ResetEqualizer(); }));
@@ -142,15 +143,9 @@ void FeatureSteps::ReadVoiceSettingsFromDevice() {
   RefreshVoiceMagic();
 }
 
-void FeatureSteps::RefreshNoiseCancellation() {
-  if (window_.DeviceActive()) enc_.InitEnc();
-  enc_.ShowEnc();
-}
+void FeatureSteps::RefreshNoiseCancellation() { enc_.Refresh(); }
 
-void FeatureSteps::RefreshVoiceMagic() {
-  if (window_.DeviceActive() && enc_.Available()) voiceMagic_.InitVoiceMagic();
-  voiceMagic_.ShowVoiceMagic();
-}
+void FeatureSteps::RefreshVoiceMagic() { voiceMagic_.Refresh(enc_.Available()); }
 
 void FeatureSteps::ReadSoundFromDeviceMemory() {
   SyncEqualizerFromMemory();
@@ -158,21 +153,21 @@ void FeatureSteps::ReadSoundFromDeviceMemory() {
 }
 
 void FeatureSteps::ReapplyEqualizer() {
-  if (!SyncEqualizerFromMemory() && defaults_.eqEnable) {
+  if (!SyncEqualizerFromMemory() && profiles_.Defaults().eqEnable) {
     equalizer_.SetEnabled(true);
     equalizer_.SetEQOnOff(true);
   }
 }
 
 void FeatureSteps::Reapply3D() {
-  if (!Sync3DFromMemory() && defaults_.d3Enable) {
+  if (!Sync3DFromMemory() && profiles_.Defaults().d3Enable) {
     sound3D_.SetEnabled(true);
     sound3D_.Set3DOnOff(true);
   }
 }
 
 void FeatureSteps::ChooseVirtual71Target() {
-  virtual71_.SetEnabled(defaults_.v71Enable && !(settings_.exclusive3DV71 == 1 && sound3D_.Enabled()));
+  virtual71_.SetEnabled(profiles_.Defaults().v71Enable && !(settings_.exclusive3DV71 == 1 && sound3D_.Enabled()));
   virtual71_.ShowEnable();
 }
 
@@ -183,7 +178,7 @@ void FeatureSteps::SendVirtual71Target() {
   virtual71_.ComputeSpeakerPolar(false);
   if (virtual71_.SendVirtual71() != 0) virtual71_.SendVirtual71();
   if (virtual71_.SendScalar() != 0) virtual71_.SendScalar();
-  if (window_.Shown().page == kVirtual71Page && lastProfileVirtual71_) {
+  if (window_.Shown().page == kVirtual71Page && profiles_.LastVirtual71()) {
     virtual71_.SetEnabled(true);
     virtual71_.ShowEnable();
     virtual71_.SendOnOff(true);

@@ -7,6 +7,7 @@
 
 #include "panel/core/device_host.h"
 #include "panel/lighting/led_page.h"
+#include "panel/profile/sound_profiles.h"
 #include "panel/sound/bee_test.h"
 #include "panel/sound/enc.h"
 #include "panel/sound/eq_record.h"
@@ -22,13 +23,6 @@
 
 namespace panel {
 
-// The default profile's switches, which activation applies.
-struct ProfileDefaults {
-  bool eqEnable = false;   // [EQ] EQEN
-  bool d3Enable = false;   // [3D] 3DEN
-  bool v71Enable = false;  // [Virtual7ch1] 7ch1EN
-};
-
 class FeatureSteps {
  public:
   explicit FeatureSteps(SoundWindow& window);
@@ -42,12 +36,12 @@ class FeatureSteps {
 
   // Construction, in the window's order.
   void PrepareEqualizer();           // the default configuration image and the four presets
-  void LoadDefaultProfile() {}       // [Version] DefaultIni is 1
+  void LoadDefaultProfile() { profiles_.ApplyDefaultProfile(); }  // [Version] DefaultIni is 1
   void SetSoundDefaults();           // 3D defaults, effect 1 "Nothing", the speaker positions
   void SwitchVirtual71OffAtStart();  // an active device: virtual 7.1 off inside the filter's requests
   void ApplyVirtual71Defaults();     // virtual 7.1 from the default profile
   void HideTestSoundPicture();
-  bool LoadLastProfile() { return false; }  // false: there is none
+  bool LoadLastProfile() { return profiles_.LoadLastProfile(); }  // false: there is none
   void ReadVoiceSettingsFromDevice();       // noise cancellation and VoiceMagic, without a last profile
   void ReadSoundFromDeviceMemory();         // equalizer and 3D sound, when the profile says so
 
@@ -72,7 +66,7 @@ class FeatureSteps {
   void ShowSoundSwitchesOff();
 
   // Destruction, while a device handle can still be opened.
-  void SaveLastProfile() {}
+  void SaveLastProfile() { profiles_.SaveLastProfile(); }
   void CloseTestSound();
   void ResetSoundOnDevice();  // the preset's defaults, equalizer off, 3D and FBM reset, 3D off
   void SwitchVirtual71Off();
@@ -81,8 +75,8 @@ class FeatureSteps {
   // Clicks on the tags the features own, and the profile buttons.
   void MouseDown(int tag);
   void MouseUp(int /*tag*/) {}
-  void OpenProfileSaveDialog() {}
-  void OpenProfileLoadDialog() {}
+  void OpenProfileSaveDialog() { profiles_.SaveUserProfile(); }
+  void OpenProfileLoadDialog() { profiles_.LoadUserProfile(); }
   // Every left-button and move message of the application, for the sliders
   // (a drag goes on outside its slider): true when the message is used up.
   bool SliderMouse(const MSG& message);
@@ -140,7 +134,6 @@ class FeatureSteps {
 
   SoundWindow& window_;
   SoundSettings settings_;
-  ProfileDefaults defaults_;
   ConfigImage image_{};
   Equalizer equalizer_;
   Sound3D sound3D_;
@@ -151,9 +144,9 @@ class FeatureSteps {
   VoiceMagic voiceMagic_;
   BeeTest bee_;
   LedPage led_;
-  // The last loaded profile's virtual 7.1 switch, which activation turns on
-  // while the virtual 7.1 page is shown; the profiles set it.
-  bool lastProfileVirtual71_ = false;
+  // The default profile's switches and the last loaded profile's virtual
+  // 7.1 switch, which activation turns on while the virtual 7.1 page is shown.
+  SoundProfiles profiles_;
 };
 
 }  // namespace panel

@@ -59,7 +59,7 @@ TAudioMainForm::TAudioMainForm(ui::TComponent* owner, const std::string& formTex
   ReadStartupKeys();
   features_.Configure({keys_.oldVersion, keys_.defaultIni, installFolderName_, keys_.exclusive3DV71,
                        keys_.micMonitor, osClass_, keys_.v7ch1Scalar, config_.SourceFolderFullPath,
-                       keys_.encGpio});
+                       keys_.encGpio, configFile_});
 
   languages_ = std::make_unique<Languages>(*this, config_, static_cast<LanguageWindow&>(*this),
                                            skin_->ResolutionFolder(), choices.languageName, osClass_);

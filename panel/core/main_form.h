@@ -160,6 +160,8 @@ class TAudioMainForm : public ui::TForm,
   DisplayState& Shown() override { return state_; }
   void ShowSwitch(std::wstring_view imageControl) override;
   void ShowPresetName() override;
+  void ShowCurrentPage() override { ShowPage(state_.page); }
+  void SetLedSwitch(bool on) override;
   const SkinSettings& Skin() const override { return skin_->Settings(); }
   const SkinFolders& SkinFolder() const override { return skin_->Folders(); }
   bool DeviceActive() const override { return device_ && device_->DeviceActive(); }

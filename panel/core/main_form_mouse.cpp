@@ -190,6 +190,12 @@ void TAudioMainForm::WriteLedButton(bool pressed) {
   CloseHandle(device);
 }
 
+void TAudioMainForm::SetLedSwitch(bool on) {
+  state_.ledOn = on;
+  ShowSwitch(L"LEDImage");
+  if (device_) device_->ApplyLedSwitch();
+}
+
 // The LED dialog, while it is busy, keeps the window where it is.
 bool TAudioMainForm::LedDialogOpen() const {
   for (ui::TForm* form : ui::Application().Forms())

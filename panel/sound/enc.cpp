@@ -111,6 +111,11 @@ void NoiseCancellation::JumpTo(int cursorY) {
   ShowEnc();
 }
 
+void NoiseCancellation::Refresh() {
+  if (window_.DeviceActive()) InitEnc();
+  ShowEnc();
+}
+
 void NoiseCancellation::ShowEnc() {
   ShowFunction();
   ShowLevel();

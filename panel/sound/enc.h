@@ -47,6 +47,8 @@ class NoiseCancellation {
 
   // The button, the slider and the value label at the state.
   void ShowEnc();
+  // With a device InitEnc, then shown.
+  void Refresh();
   // The device is gone: shown off.
   void ShowOff();
 

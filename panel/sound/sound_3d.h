@@ -71,6 +71,8 @@ class Sound3D {
   void SetFbm(bool on);
   // The sliders, FBM and the value labels from the record.
   void Show3D();
+  // FBM and both 3D-EN buttons at their states.
+  void ShowSwitches();
   // Activation: the switch from the device (or its EEPROM) and the record
   // written to the chip.
   void Sync3DFromDevice(bool eeprom3D);
@@ -86,6 +88,7 @@ class Sound3D {
   bool FromEeprom() const { return fromEeprom_; }
   void SetFromEeprom(bool on) { fromEeprom_ = on; }
   const D3Record& Record() const { return record_; }
+  bool FbmOn() const { return fbmOn_; }  // the FBM button's state
 
  private:
   int Travel() const { return window_.Skin().numbers.eqSlider.travel; }
@@ -93,7 +96,6 @@ class Sound3D {
   int SliderValue(int tag) const;
   // Writes 0x18A's FBM bit and both channels after one side took its values.
   int WriteChannels(bool sync);
-  void ShowSwitches();
   void ShowValueLabels();
 
   SoundWindow& window_;

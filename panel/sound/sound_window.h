@@ -26,6 +26,7 @@ struct SoundSettings {
   float v7ch1Scalar = 2.0f;        // [DefaultSet] V7ch1Scalar, in tenths there
   std::wstring programFolder;      // the program's own folder, which holds bee.wav
   int encGpio = 0;                 // [DefaultSet] EncGpio: the pin of the hardware ENC button
+  std::wstring configFile;         // the package's AudioConfig.cfg, which remembers the last saved profile
 };
 
 class SoundWindow {
@@ -43,6 +44,11 @@ class SoundWindow {
   virtual void ShowSwitch(std::wstring_view imageControl) = 0;
   // The selected preset's caption in the current-sound-settings label.
   virtual void ShowPresetName() = 0;
+  // The current page shown again, its controls at their states.
+  virtual void ShowCurrentPage() = 0;
+  // The LED push button's switch: its picture, and the headset's lights
+  // through the GPIO pins (off sets every pin low).
+  virtual void SetLedSwitch(bool on) = 0;
 
   virtual const SkinSettings& Skin() const = 0;
   virtual const SkinFolders& SkinFolder() const = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "panel/sound/sound_window.h"
 #include "panel/sound/virtual71_geometry.h"
@@ -33,6 +34,9 @@ class Virtual71 {
   // RESET and construction: the default profile's positions (DefaultIni 1)
   // or the default arrangement, then sent.
   void LayoutVirtual71();
+  // Each icon at a profile's [Virtual7ch1] "left,top"; one whose entry is
+  // missing or not two numbers stays where it is.
+  void PlaceIconsFrom(const std::wstring& profile);
 
   // 7ch1-EN: the switch turned; true when it is now on. ApplyEnable then
   // sends it (the window switches 3D sound off in between when the two
@@ -87,7 +91,6 @@ class Virtual71 {
   // Narrow and Enlarge: every distance by `change` while all stay in range.
   void ChangeDistances(double change);
   void MoveIcon(ui::TImage& icon, IconPosition position);
-  void ReadProfileLayout();
   void EnableSpeakerTimer(bool on);
 
   struct IconGrab {

@@ -72,6 +72,11 @@ void VoiceMagic::SelectVoice(int mode) {
   SetVoiceMode(mode);
 }
 
+void VoiceMagic::Refresh(bool encAvailable) {
+  if (window_.DeviceActive() && encAvailable) InitVoiceMagic();
+  ShowVoiceMagic();
+}
+
 void VoiceMagic::ShowVoiceMagic() {
   ShowFunction();
   ShowVoices();

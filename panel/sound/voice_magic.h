@@ -31,6 +31,8 @@ class VoiceMagic {
   void SelectVoice(int mode);
 
   void ShowVoiceMagic();
+  // With a device that has noise cancellation InitVoiceMagic, then shown.
+  void Refresh(bool encAvailable);
   // The device is gone: shown and stored off, nothing sent.
   void SwitchOffForRemoval();
 

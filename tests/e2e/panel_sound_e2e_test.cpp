@@ -147,6 +147,9 @@ TEST_F(PanelSoundTest, TheLastBandBackToTheMiddleSwitchesTheChipsEqualizerOffUnt
 // except a flat one, which writes none and switches the equalizer off.
 TEST_F(PanelSoundTest, PresetsKeepTheirBandsAndAFlatOneWritesNothing) {
   ShowPage("PageEQLabel");
+  // The package's default profile, applied at start, gives S2 its own bands.
+  Click("EQS2Image");
+  FlattenBands();
   Click("EQS1Image");
   FlattenBands();
   if (!Down("EQEQENImage")) Click("EQEQENImage");

@@ -23,6 +23,8 @@ class PageWindow : public panel::SoundWindow {
   panel::DisplayState& Shown() override { return shown_; }
   void ShowSwitch(std::wstring_view imageControl) override { switches.emplace_back(imageControl); }
   void ShowPresetName() override {}
+  void ShowCurrentPage() override { ++pagesShown; }
+  void SetLedSwitch(bool on) override { shown_.ledOn = on; }
   const panel::SkinSettings& Skin() const override { return skin_; }
   const panel::SkinFolders& SkinFolder() const override { return folders_; }
   bool DeviceActive() const override { return true; }
@@ -37,6 +39,7 @@ class PageWindow : public panel::SoundWindow {
   bool sync = true;
   int warnings = 0;
   int unavailableWarnings = 0;
+  int pagesShown = 0;
   std::vector<std::wstring> switches;
 
  private:

@@ -33,6 +33,8 @@ const std::vector<ButtonSet>& ButtonSets() {
   return sets;
 }
 
+constexpr char kAnsweredFile[] = "kvAnsweredFile";
+
 // Gives the dialog the answer and closes it, as the user's click would.
 void Apply(QDialog& dialog, const DialogAnswer& answer) {
   if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
@@ -44,7 +46,9 @@ void Apply(QDialog& dialog, const DialogAnswer& answer) {
     return box->reject();
   }
   if (!answer.accepted) return dialog.reject();
-  if (auto* files = qobject_cast<QFileDialog*>(&dialog)) files->selectFile(ToQString(answer.fileName));
+  // The answered name is the machine's path as given: the host's file
+  // dialog would take a Windows path for a name in its own folder.
+  if (auto* files = qobject_cast<QFileDialog*>(&dialog)) files->setProperty(kAnsweredFile, ToQString(answer.fileName));
   if (auto* colors = qobject_cast<QColorDialog*>(&dialog)) colors->setCurrentColor(ToQColor(answer.color));
   dialog.accept();
 }
@@ -119,7 +123,7 @@ int QtDialogs::MessageBox(TForm* owner, const std::wstring& text, const std::wst
   QMessageBox::StandardButtons buttons;
   for (const auto& [button, id] : set->buttons) buttons |= button;
   box.setStandardButtons(buttons);
-  RunModal(box, {DialogKind::MessageBox, text, caption, flags, L"", 0, owner ? owner->Name() : L""});
+  RunModal(box, {DialogKind::MessageBox, text, caption, flags, L"", 0, owner ? owner->Name() : L"", L"", L""});
   const auto clicked = box.standardButton(box.clickedButton());
   for (const auto& [button, id] : set->buttons) {
     if (button == clicked) return id;
@@ -140,17 +144,21 @@ bool QtDialogs::FileDialog(TForm* owner, TFileDialogOptions& options) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   if (!options.fileName.empty()) dialog.selectFile(ToQString(options.fileName));
   const DialogKind kind = options.save ? DialogKind::SaveFile : DialogKind::OpenFile;
-  if (RunModal(dialog, {kind, options.title, L"", 0, options.fileName, 0, owner ? owner->Name() : L""}) !=
-          QDialog::Accepted ||
-      dialog.selectedFiles().isEmpty())
+  if (RunModal(dialog, {kind, options.title, L"", 0, options.fileName, 0, owner ? owner->Name() : L"",
+                        options.initialDir, options.filter}) != QDialog::Accepted)
     return false;
+  if (const QVariant answered = dialog.property(kAnsweredFile); answered.isValid()) {
+    options.fileName = answered.toString().toStdWString();
+    return true;
+  }
+  if (dialog.selectedFiles().isEmpty()) return false;
   options.fileName = dialog.selectedFiles().first().toStdWString();
   return true;
 }
 
 bool QtDialogs::ColorDialog(TForm* owner, TColor& color) {
   QColorDialog dialog(ToQColor(color), OwnerWidget(owner));
-  if (RunModal(dialog, {DialogKind::Color, L"", L"", 0, L"", color, owner ? owner->Name() : L""}) !=
+  if (RunModal(dialog, {DialogKind::Color, L"", L"", 0, L"", color, owner ? owner->Name() : L"", L"", L""}) !=
       QDialog::Accepted) {
     return false;
   }
