@@ -56,13 +56,15 @@ bool ApplyVirtual71(Virtual71& virtual71, const Sound3D& sound3D, const SoundSet
 }
 
 // LEDON, when given, is the window's LED switch; the page's keys follow. A
-// key that is no number ends the page's reading there.
+// key that is no number ends the page's reading there. The page then shows
+// and sends what it holds.
 void ApplyLighting(SoundWindow& window, LedPage& led, const std::wstring& profile) {
   if (const std::optional<int> on = ReadProfileNumber(profile, L"LED", L"LEDON")) window.SetLedSwitch(*on != 0);
   try {
     led.LoadLEDUI(profile);
   } catch (const ui::EConvertError&) {
   }
+  led.RefreshLEDPage();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "tests/panel/led_page_controls.h"
 #include "tests/panel/virtual71_fixture.h"
 #include "ui/dialogs.h"
 
@@ -334,6 +335,18 @@ TEST_F(ProfileTest, TheDefaultProfileIsAppliedAndGivesTheDefaultSwitches) {
   EXPECT_FALSE(defaults.d3Enable) << "absent";
   EXPECT_TRUE(defaults.v71Enable);
   EXPECT_TRUE(defaults.encEnable);
+}
+
+// The LED page in the window takes a profile's effect and sends it: the
+// lights run the profile's rainbow at its speed.
+TEST_F(ProfileTest, ALoadedProfilesLightingReachesTheHeadset) {
+  AddLedPageControls(window.Form());
+  SetKey(L"LED", L"LEDPageMode", L"1");
+  SetKey(L"LED", L"LEDEffectMode", L"2");
+  SetKey(L"LED", L"LEDRainbowSpeed", L"77");
+  panel::ApplyProfile(features, kProfile);
+  const std::string led = DumpLine("sdk led master 1 ");
+  EXPECT_NE(led.find(" mode 5 speed 77 "), std::string::npos) << led;
 }
 
 }  // namespace
