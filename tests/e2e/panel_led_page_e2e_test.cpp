@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/e2e/installed_panel.h"
+#include "tests/support/dump_fields.h"
 
 namespace e2e {
 namespace {
@@ -32,16 +33,7 @@ class PanelLedPageTest : public SharedPanelTest<PanelLedPageTest> {
     std::string line;
     while (std::getline(dump, line) && line.find("sdk led master 1 ") == std::string::npos) {
     }
-    std::istringstream in(line);
-    for (std::string word; in >> word;) {
-      if (word != field || !(in >> word)) continue;
-      if (index < 0) return word;
-      std::istringstream items(word);
-      for (int i = 0; std::getline(items, word, ','); ++i) {
-        if (i == index) return word;
-      }
-    }
-    return "?";
+    return test::DumpField(line, field, index);
   }
   static bool Down(const std::string& control) {
     return Field(p().State(control), "source").find("Down") != std::string::npos;

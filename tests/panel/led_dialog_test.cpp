@@ -15,6 +15,7 @@
 #include "tests/panel/forms_test_support.h"
 #include "tests/panel/lighting_call_log.h"
 #include "tests/panel/sound_page_fixture.h"
+#include "tests/support/dump_fields.h"
 #include "ui/dialogs.h"
 #include "ui/graphic_controls.h"
 #include "ui/std_controls.h"
@@ -31,18 +32,6 @@ constexpr auto kSendDelay = milliseconds(50);
 // Long enough for any delayed call to have been made.
 constexpr auto kQuiet = 4 * kSendDelay;
 constexpr auto kPatience = milliseconds(3000);
-
-// Item `index` of a dump line's comma list after `field`.
-std::string ListItem(const std::string& line, const std::string& field, int index) {
-  std::istringstream in(line);
-  for (std::string word; in >> word;) {
-    if (word != field || !(in >> word)) continue;
-    std::istringstream items(word);
-    for (int i = 0; std::getline(items, word, ','); ++i)
-      if (i == index) return word;
-  }
-  return "?";
-}
 
 class LedDialogTest : public SoundPageTest {
  protected:
@@ -146,8 +135,8 @@ TEST_F(LedDialogTest, AllLedsOnTheChipTakeTheModeButOnlyLed1ThePaletteColour) {
   Click(L"ButtonSetColor");
   Press(L"RadioButtonRainbow");
   const std::string led1 = DumpLine("sdk led master 1 "), led2 = DumpLine("sdk led master 2 ");
-  EXPECT_EQ(ListItem(led1, "palette", 3), "F50AF5") << led1;
-  EXPECT_NE(ListItem(led2, "palette", 3), "F50AF5") << led2;
+  EXPECT_EQ(DumpField(led1, "palette", 3), "F50AF5") << led1;
+  EXPECT_NE(DumpField(led2, "palette", 3), "F50AF5") << led2;
   // The off mode follows the rainbow on both LEDs.
   for (const std::string& line : {led1, led2})
     EXPECT_NE(line.find(" mode 1 speed 0 "), std::string::npos) << line;

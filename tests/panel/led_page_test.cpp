@@ -15,6 +15,7 @@
 #include "platform/sync.h"
 #include "tests/panel/led_page_controls.h"
 #include "tests/panel/sound_page_fixture.h"
+#include "tests/support/dump_fields.h"
 #include "ui/dialogs.h"
 #include "ui/sysutils.h"
 
@@ -89,16 +90,7 @@ class LedPageTest : public SoundPageTest {
 
   // A field of the chip's LED 1: the word after `field`, or item `index` of its list.
   std::string Led(const std::string& field, int index = -1) {
-    std::istringstream in(DumpLine("sdk led master 1 "));
-    for (std::string word; in >> word;) {
-      if (word != field || !(in >> word)) continue;
-      if (index < 0) return word;
-      std::istringstream items(word);
-      for (int i = 0; std::getline(items, word, ','); ++i) {
-        if (i == index) return word;
-      }
-    }
-    return "?";
+    return DumpField(DumpLine("sdk led master 1 "), field, index);
   }
 
   // The slider pressed at its place and moved by `dx` (form coordinates), then released.
