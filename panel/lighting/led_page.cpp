@@ -85,15 +85,17 @@ void LedPage::RefreshLEDPage() {
     Sleep(kSendPauseMs);
     SendLedSingleColourWithRetry(kLedModeSingle, state_.singleColorRgb);
   }
-  if (effect == kLedEffectBreathe) {
+  // The state as it is now: a click the pending messages brought may have
+  // chosen another effect meanwhile.
+  if (state_.effectMode == kLedEffectBreathe) {
     state_.deviceMode = kLedModeBreathe;
     SendLedModeWithRetry(kLedModeBreathe, state_.breatheSpeed);
     Sleep(kSendPauseMs);
     SendLedSingleColourWithRetry(kLedModeBreathe, state_.breatheColorRgb);
-  } else if (effect == kLedEffectRainbow) {
+  } else if (state_.effectMode == kLedEffectRainbow) {
     state_.deviceMode = kLedModeRainbow;
     SendLedModeWithRetry(kLedModeRainbow, state_.rainbowSpeed);
-  } else if (effect == kLedEffectMultiBreathe) {
+  } else if (state_.effectMode == kLedEffectMultiBreathe) {
     state_.deviceMode = kLedModeMultiBreathe;
     SendLedModeWithRetry(kLedModeMultiBreathe, state_.multiBreatheSpeed);
   }

@@ -89,6 +89,8 @@ void InstalledPanel::Restart() {
   pc_.Start(folder_ + "kvpanel.exe");
   ASSERT_EQ(pc_.Wait(), 0) << "the relay through the service";
   ASSERT_TRUE(pc_.WaitForState("AudioMainForm", "windowstate=wsNormal")) << pc_.Kv({"windows"}).out;
+  // The form answers automation before its window is made.
+  ASSERT_TRUE(Eventually([&] { return MainWindow().has_value(); }, 30)) << pc_.Kv({"windows"}).out;
 }
 
 void InstalledPanel::MakeCurrent() const {

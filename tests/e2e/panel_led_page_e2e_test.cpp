@@ -35,6 +35,12 @@ class PanelLedPageTest : public SharedPanelTest<PanelLedPageTest> {
     }
     return test::DumpField(line, field, index);
   }
+  // Whether the field (or its item) comes to read `expected`: a handler that lets the
+  // window's messages through (RefreshLEDPage does) may answer automation
+  // before its last calls reach the headset.
+  static bool LedShows(const std::string& expected, const std::string& field, int index = -1) {
+    return Eventually([&] { return Led(field, index) == expected; }, 5);
+  }
   static bool Down(const std::string& control) {
     return Field(p().State(control), "source").find("Down") != std::string::npos;
   }
@@ -65,11 +71,11 @@ TEST_F(PanelLedPageTest, EffectChecksPutTheLightsInTheirModes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.check);
     Click(c.check);
-    EXPECT_EQ(Led("mode"), c.mode);
+    EXPECT_TRUE(LedShows(c.mode, "mode")) << Led("mode");
     EXPECT_TRUE(Down(c.check));
-    if (*c.firstPaletteColour) EXPECT_EQ(Led("palette", 0), c.firstPaletteColour);
+    if (*c.firstPaletteColour) EXPECT_TRUE(LedShows(c.firstPaletteColour, "palette", 0)) << Led("palette", 0);
   }
-  EXPECT_EQ(Led("speed"), "1");
+  EXPECT_TRUE(LedShows("1", "speed")) << Led("speed");
   EXPECT_FALSE(Down("ColorPulsatingCheckImage")) << "off clears the effect";
 }
 
@@ -83,8 +89,8 @@ TEST_F(PanelLedPageTest, DraggingTheRunningEffectsSliderSendsItsSpeed) {
   for (const auto& end : ends) {
     SCOPED_TRACE(end.dx);
     DragSideways("ColorBreatheSliderImage", end.dx);
-    EXPECT_EQ(Led("mode"), "4");
-    EXPECT_EQ(Led("speed"), end.speed);
+    EXPECT_TRUE(LedShows("4", "mode")) << Led("mode");
+    EXPECT_TRUE(LedShows(end.speed, "speed")) << Led("speed");
   }
 }
 
@@ -94,7 +100,7 @@ TEST_F(PanelLedPageTest, SwatchColourFromTheDialogReachesTheRunningPalette) {
   ASSERT_TRUE(p().WaitForDialog(10)) << "no colour dialog";
   p().Ui({"answer", "ok", "$00123456"});
   Settle();
-  EXPECT_EQ(Led("palette", 2), "563412");
+  EXPECT_TRUE(LedShows("563412", "palette", 2)) << Led("palette", 2);
   EXPECT_NE(p().State("Color03Shape").find("brushcolor=$00123456"), std::string::npos)
       << p().State("Color03Shape");
 }
@@ -110,15 +116,15 @@ TEST_F(PanelLedPageTest, AfterARemovalOnlyThePageSendsTheLighting) {
   const auto wakes = [&] { return p().CountInLogOf(window->pid, "LEDEffectThread"); };
   EXPECT_TRUE(Eventually([&] { return wakes() > 0; }, 10)) << "no effect thread after the start";
   EXPECT_NE(p().Kv({"device", "dump"}).out.find("sdk lighting master palette-size 7"), std::string::npos);
-  EXPECT_EQ(Led("palette", 6), "00FF00") << "the start palette";
+  EXPECT_TRUE(LedShows("00FF00", "palette", 6)) << "the start palette " << Led("palette", 6);
 
   ASSERT_NO_FATAL_FAILURE(Replug());
   const long before = wakes();
   Click("PageLEDImage");
   Click("ColorBreatheCheckImage");
   DragSideways("ColorBreatheSliderImage", -kBeyondBar);
-  EXPECT_EQ(Led("mode"), "4");
-  EXPECT_EQ(Led("speed"), "253");
+  EXPECT_TRUE(LedShows("4", "mode")) << Led("mode");
+  EXPECT_TRUE(LedShows("253", "speed")) << Led("speed");
   EXPECT_FALSE(Eventually([&] { return wakes() > before; }, 1)) << "the effect thread still runs";
 }
 

@@ -295,5 +295,18 @@ TEST_F(LedPageTest, DestructionWithTheThreadSwitchesTheLightsOff) {
   EXPECT_EQ(Led("speed"), "1");
 }
 
+// A click that the page's own message processing lets through (a second
+// click while the page refreshes) chooses the effect the lights end in: the
+// refresh sends the effect chosen by then, not the one it began with.
+TEST_F(LedPageTest, AnEffectChosenWhileThePageRefreshesIsTheOneThatStays) {
+  page.State().effectMode = panel::kLedEffectRainbow;
+  // Let through by the refresh's second processing of messages, once the
+  // pictures show the effect it began with.
+  app.Post([&] { app.Post([&] { page.SelectBreathe(); }); });
+  page.RefreshLEDPage();
+  EXPECT_EQ(Led("mode"), "4");
+  EXPECT_EQ(page.State().deviceMode, panel::kLedModeBreathe);
+}
+
 }  // namespace
 }  // namespace test
