@@ -30,26 +30,35 @@ wait_for_log() {
 }
 
 # A fresh Windows 10 machine (1920x1080, the headset plugged in) at
-# $KV_MACHINE; kvinstall from DIST_DIR clicked through in English, Finish
-# with the restart; then the machine is shut down and set to real time, so
-# that what runs on it next runs at the speed a user's PC has.
-install_package() {
-  local dist=$1
-  # The installation waits on the machine's clock: run it ten times faster.
-  kv new "$KV_MACHINE" --os win10-x64 --screen 1920x1080 --dpi 96 --time-scale 0.1 --force >/dev/null
+# $KV_MACHINE whose clock runs at SCALE times real time, DIST_DIR as
+# C:\Setup, kvinstall started as an administrator (its pid in $installer)
+# and English chosen on its language page; Next was clicked once, for the
+# security-software tip that comes before the installation, and the tip
+# answered: the next click on Next starts the installation.
+setup_ready_to_install() {
+  local dist=$1 scale=$2
+  kv new "$KV_MACHINE" --os win10-x64 --screen 1920x1080 --dpi 96 --time-scale "$scale" --force >/dev/null
   cp -r "$dist" "$KV_MACHINE/drive_c/Setup"
   kv run --admin 'C:\Setup\kvinstall.exe' >"$KV_MACHINE/kvinstall.out" 2>&1 &
-  local installer=$!
+  installer=$!
   wait_for_state kvinstall Notebook 'page="Language"'
   kv ui kvinstall select ComboBox English >/dev/null
   wait_for_state kvinstall ComboBox 'text="English"'
   kv click kvinstall NextBitBtn >/dev/null
-  # The security-software tip comes once, before the installation starts.
   for _ in $(seq 100); do
     kv ui kvinstall dialog >/dev/null 2>&1 && break
     sleep 0.1
   done
   kv ui kvinstall answer ok >/dev/null
+}
+
+# A fresh machine as setup_ready_to_install makes it, kvinstall from
+# DIST_DIR clicked through, Finish with the restart; then the machine is
+# shut down and set to real time, so that what runs on it next runs at the
+# speed a user's PC has.
+install_package() {
+  # The installation waits on the machine's clock: run it ten times faster.
+  setup_ready_to_install "$1" 0.1
   kv click kvinstall NextBitBtn >/dev/null
   wait_for_state kvinstall Notebook 'page="FinishPage"'
   wait_for_state kvinstall RebootRadioButton 'checked=1'

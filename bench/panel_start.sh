@@ -11,7 +11,8 @@
 # (KV_REPORT_FIRST_FRAME, ui/qt/first_frame.h); the time from the start of
 # `kvmachine run` to that line is taken, so both include the machine's
 # start of a program alike. Prints the medians and their ratio (goal: at
-# most 1.5).
+# most 1.5). With KV_BENCH_RESULTS set, the two medians are also added to
+# that file as "panel_start_ms VALUE" and "first_picture_ms VALUE".
 set -euo pipefail
 
 bin=$(cd "${1:-build-release/bin}" && pwd)
@@ -70,3 +71,6 @@ awk -v p="$panel_median" -v y="$yardstick_median" -v n="$runs" 'BEGIN {
   printf "  %-46s %8.1f ms\n", "first_picture (Qt, one picture)", y
   printf "  %-46s %8.2f (goal <= 1.5)\n", "ratio", p / y
 }'
+if [ -n "${KV_BENCH_RESULTS:-}" ]; then
+  printf 'panel_start_ms %s\nfirst_picture_ms %s\n' "$panel_median" "$yardstick_median" >>"$KV_BENCH_RESULTS"
+fi
