@@ -1,11 +1,10 @@
 // Virtual 7.1's RESET and start-up arrangement: the default profile's
 // positions when the package uses it, the default circle otherwise.
-#include <cwchar>
 #include <optional>
 
 #include "common/config_reads.h"
 #include "panel/look/skin_folders.h"
-#include "panel/look/split_items.h"
+#include "panel/sound/profile_fields.h"
 #include "panel/sound/virtual71.h"
 
 namespace panel {
@@ -13,26 +12,6 @@ namespace {
 
 // The profile's keys, by channel.
 constexpr const wchar_t* kProfileKeys[kSpeakerChannels] = {L"L", L"R", L"C", L"SUB", L"LS", L"RS", L"LB", L"RB"};
-
-// A whole decimal or "0x" hexadecimal number, nothing else.
-std::optional<int> ProfileNumber(const std::wstring& item) {
-  const bool hex = item.size() > 2 && item[0] == L'0' && (item[1] == L'x' || item[1] == L'X');
-  const wchar_t* start = item.c_str() + (hex ? 2 : 0);
-  wchar_t* end = nullptr;
-  const long value = std::wcstol(start, &end, hex ? 16 : 10);
-  if (end == start || *end != L'\0') return std::nullopt;
-  return static_cast<int>(value);
-}
-
-// "left,top"; anything else gives no position.
-std::optional<IconPosition> ProfilePosition(const std::wstring& value) {
-  const std::vector<std::wstring> items = SplitItems(value);
-  if (items.size() != 2) return std::nullopt;
-  const std::optional<int> left = ProfileNumber(items[0]);
-  const std::optional<int> top = ProfileNumber(items[1]);
-  if (!left || !top) return std::nullopt;
-  return IconPosition{*left, *top};
-}
 
 }  // namespace
 
@@ -54,7 +33,7 @@ void Virtual71::ReadProfileLayout() {
   const std::wstring profile = PerUserFilePath(settings_.installFolderName, L"DefaultProfile.ini");
   for (int k = 0; k < kSpeakerChannels; ++k) {
     const std::optional<IconPosition> position =
-        ProfilePosition(ReadConfigText(profile, L"Virtual7ch1", kProfileKeys[k], kPathValueChars));
+        SpeakerPosition(ReadConfigText(profile, L"Virtual7ch1", kProfileKeys[k], kPathValueChars));
     ui::TImage* icon = Icon(k);
     if (position && icon) MoveIcon(*icon, *position);
   }
