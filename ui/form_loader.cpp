@@ -352,6 +352,15 @@ void LoadFormText(TForm& form, std::string_view text, const std::string& fileNam
     const std::string what = error.what();
     throw EFormError(base::Utf8ToWide(fileName + ":" + std::to_string(LineOfOffset(text, error.byte)) + ": " +
                                       what.substr(what.find(':') + 2)));
+  } catch (const json::out_of_range& error) {
+    // A number too large for a double: the message quotes it, which finds its line.
+    const std::string what = error.what();
+    const size_t quote = what.find('\'');
+    const std::string number =
+        quote == std::string::npos ? "" : what.substr(quote + 1, what.rfind('\'') - quote - 1);
+    const size_t offset = number.empty() ? 0 : text.find(number);
+    throw EFormError(base::Utf8ToWide(fileName + ":" + std::to_string(LineOfOffset(text, offset)) + ": " +
+                                      what.substr(what.find(' ') + 1)));
   }
   FormLoadContext context(form, fileName, pictureFolder, text);
   Loader(context).Form(root);

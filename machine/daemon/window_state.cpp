@@ -4,6 +4,7 @@
 // window of the session, as the panel does when it restores the instance
 // that already runs.
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "machine/daemon/handlers.h"
@@ -177,6 +178,17 @@ void HandleSetWindowOwner(Call& call) {
   if (owner != 0 && window->zOrder < state.windows.at(owner).zOrder) Raise(state, handle);
 }
 
+namespace {
+
+// The right or bottom edge of a move: a negative size is none, and an edge
+// beyond the coordinates stops at their end rather than wrapping around.
+int32_t FarEdge(int32_t start, int32_t size) {
+  const int64_t edge = int64_t{start} + std::max(size, 0);
+  return static_cast<int32_t>(std::min<int64_t>(edge, std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
 void HandleMoveWindow(Call& call) {
   const uint32_t handle = call.request.U32();
   const auto left = static_cast<int32_t>(call.request.U32());
@@ -189,8 +201,8 @@ void HandleMoveWindow(Call& call) {
   if (!window) return;
   window->left = left;
   window->top = top;
-  window->right = left + std::max(width, 0);
-  window->bottom = top + std::max(height, 0);
+  window->right = FarEdge(left, width);
+  window->bottom = FarEdge(top, height);
 }
 
 void HandleWindowPlace(Call& call) {

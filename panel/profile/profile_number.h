@@ -6,7 +6,8 @@
 
 namespace panel {
 
-// Nothing when the text is empty, has anything after the digits, or is no number.
+// Nothing when the text is empty, is no number, has anything besides the
+// digits (a blank, a plus, a second prefix) or does not fit an int.
 std::optional<int> ProfileNumber(const std::wstring& text);
 
 // A key of `profile` read into a 256-character buffer, as a number.

@@ -10,6 +10,7 @@
 #include "panel/look/split_items.h"
 #include "panel/sound/equalizer.h"
 #include "panel/sound/hid_session.h"
+#include "panel/sound/profile_fields.h"
 #include "platform/sync.h"
 #include "ui/sysutils.h"
 
@@ -17,7 +18,6 @@ namespace panel {
 namespace {
 
 constexpr size_t kPresetTextChars = 255;
-constexpr int kPresetFields = kEqBands + 1;
 
 // The EEPROM: control bytes at one I2C address, the equalizer banks (16
 // bytes each) at the next.
@@ -39,24 +39,10 @@ bool ReadControlByte(BYTE reg, BYTE* value) {
   return ReadEeprom(kEepromControl, reg, value) || ReadEeprom(kEepromControl, reg, value);
 }
 
-// The six fields as numbers; nothing when one is missing or no number.
-std::optional<std::array<int, kPresetFields>> PresetNumbers(const std::vector<std::wstring>& fields) {
-  if (fields.size() < kPresetFields) return std::nullopt;
-  std::array<int, kPresetFields> numbers{};
-  try {
-    for (int i = 0; i < kPresetFields; ++i) numbers[i] = ui::StrToInt(fields[i]);
-  } catch (const ui::EConvertError&) {
-    return std::nullopt;
-  }
-  for (int i = 0; i < kEqBands; ++i)
-    if (numbers[i] < 0 || numbers[i] > 0xFFFF) return std::nullopt;
-  return numbers;
-}
-
 }  // namespace
 
 void Equalizer::ApplyEqPresetText(const std::vector<std::wstring>& fields, int slot, int currentSlot) {
-  const auto numbers = PresetNumbers(fields);
+  const auto numbers = EqPresetNumbers(fields);
   if (!numbers) return;
   for (int band = 0; band < kEqBands; ++band) {
     record_.band[band] = static_cast<uint16_t>((*numbers)[band]);

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "panel/look/skin_folders.h"
-#include "panel/look/split_items.h"
 #include "panel/profile/profile_number.h"
+#include "panel/sound/profile_fields.h"
 #include "panel/sound/virtual71.h"
 
 namespace panel {
@@ -12,16 +12,6 @@ namespace {
 
 // The profile's keys, by channel.
 constexpr const wchar_t* kProfileKeys[kSpeakerChannels] = {L"L", L"R", L"C", L"SUB", L"LS", L"RS", L"LB", L"RB"};
-
-// "left,top"; anything else gives no position.
-std::optional<IconPosition> ProfilePosition(const std::wstring& value) {
-  const std::vector<std::wstring> items = SplitItems(value);
-  if (items.size() != 2) return std::nullopt;
-  const std::optional<int> left = ProfileNumber(items[0]);
-  const std::optional<int> top = ProfileNumber(items[1]);
-  if (!left || !top) return std::nullopt;
-  return IconPosition{*left, *top};
-}
 
 }  // namespace
 
@@ -42,7 +32,7 @@ void Virtual71::LayoutVirtual71() {
 void Virtual71::PlaceIconsFrom(const std::wstring& profile) {
   for (int k = 0; k < kSpeakerChannels; ++k) {
     const std::optional<IconPosition> position =
-        ProfilePosition(ReadProfileText(profile, L"Virtual7ch1", kProfileKeys[k]));
+        SpeakerPosition(ReadProfileText(profile, L"Virtual7ch1", kProfileKeys[k]));
     ui::TImage* icon = Icon(k);
     if (position && icon) MoveIcon(*icon, *position);
   }

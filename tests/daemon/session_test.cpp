@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -324,6 +325,25 @@ TEST_F(SessionTest, AWindowKeepsTheRectangleItWasMovedTo) {
   EXPECT_FALSE(MoveWindow(window, 0, 0, 1, 1, TRUE));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
   EXPECT_FALSE(GetWindowRect(window, &rect));
+}
+
+TEST_F(SessionTest, AMoveFarOutStopsAtTheLastCoordinate) {
+  const HWND window = platform::CreateTopLevelWindow(L"KvFar", L"Far", AnswerSeven);
+  RECT rect{};
+  const struct {
+    int left, top, width, height;
+    std::vector<LONG> expected;
+  } cases[] = {
+      {INT_MAX - 10, 5, 100, 100, {INT_MAX - 10, 5, INT_MAX, 105}},
+      {1181614090, 1181614090, 1866886761, INT_MAX, {1181614090, 1181614090, INT_MAX, INT_MAX}},
+      {INT_MIN, INT_MIN, -5, INT_MAX, {INT_MIN, INT_MIN, INT_MIN, -1}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(MoveWindow(window, c.left, c.top, c.width, c.height, TRUE));
+    ASSERT_TRUE(GetWindowRect(window, &rect));
+    EXPECT_EQ(std::vector<LONG>({rect.left, rect.top, rect.right, rect.bottom}), c.expected) << c.left;
+  }
+  EXPECT_TRUE(DestroyWindow(window));
 }
 
 TEST_F(SessionTest, KvmachineListsWindowsAndBroadcastsARegisteredMessage) {

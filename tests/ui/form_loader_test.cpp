@@ -180,6 +180,8 @@ TEST_F(LoaderTest, FaultsNameTheFileAndLine) {
        "{\"Shape\": "
        "\"stStar\"}}]}",
        "forms/TWizardForm.json:3: expected one of stRectangle"},
+      {"{\"class\": \"TWizardForm\",\n\n \"properties\": {\"Tag\": 1E999}}",
+       "forms/TWizardForm.json:3: number overflow parsing '1E999'"},
   };
   for (const Case& c : cases) {
     TWizardForm* fresh = new TWizardForm(&app);
