@@ -107,6 +107,7 @@ void FeatureSteps::SetSoundDefaults() {
   sound3D_.Show3D();
   soundField_.ShowEffect(kEffectNothing);
   virtual71_.TakeIconPositions();
+  virtual71_.UpdateSpeakerTimer();  // no motion held yet
 }
 
 void FeatureSteps::SwitchVirtual71OffAtStart() {

@@ -191,6 +191,7 @@ void Virtual71::ShowMotion() {
   shown.narrowHeld = motion_ == SpeakerMotion::Narrow;
   shown.enlargeHeld = motion_ == SpeakerMotion::Enlarge;
   for (const MotionButton& button : kMotionButtons) window_.ShowSwitch(button.image);
+  UpdateSpeakerTimer();
 }
 
 }  // namespace panel

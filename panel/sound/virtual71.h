@@ -49,6 +49,9 @@ class Virtual71 {
   // One 20 ms step of the held motion, then the new positions sent.
   void AdvanceMotion();
   SpeakerMotion Motion() const { return motion_; }
+  // The 20 ms timer runs only while a motion is held and no icon is: a tick
+  // without a motion does nothing, and an idle panel should not wake for it.
+  void UpdateSpeakerTimer();
 
   // An icon's drag, by the cursor in window pixels: true when the press
   // took an icon (only with a device).
@@ -91,7 +94,6 @@ class Virtual71 {
   // Narrow and Enlarge: every distance by `change` while all stay in range.
   void ChangeDistances(double change);
   void MoveIcon(ui::TImage& icon, IconPosition position);
-  void EnableSpeakerTimer(bool on);
 
   struct IconGrab {
     int channel = -1;

@@ -39,7 +39,7 @@ void Virtual71::DragTo(ui::TPoint cursor) {
       moved.top = top;
   }
   MoveIcon(*icon, moved);
-  EnableSpeakerTimer(false);
+  UpdateSpeakerTimer();
   ComputeSpeakerPolar(true);
   SendVirtual71();
 }
@@ -49,11 +49,12 @@ void Virtual71::DragTo(ui::TPoint cursor) {
 void Virtual71::EndDrag() {
   if (grab_.channel < 0) return;
   grab_.channel = -1;
-  EnableSpeakerTimer(true);
+  UpdateSpeakerTimer();
 }
 
-void Virtual71::EnableSpeakerTimer(bool on) {
-  if (auto* timer = dynamic_cast<ui::TTimer*>(window_.Form().FindComponent(L"Timer"))) timer->SetEnabled(on);
+void Virtual71::UpdateSpeakerTimer() {
+  if (auto* timer = dynamic_cast<ui::TTimer*>(window_.Form().FindComponent(L"Timer")))
+    timer->SetEnabled(motion_ != SpeakerMotion::None && grab_.channel < 0);
 }
 
 }  // namespace panel

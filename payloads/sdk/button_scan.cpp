@@ -19,7 +19,7 @@ namespace {
 // The chip queues its reports, so a longer rest delays a press but never
 // loses one; 25 ms is well below what a hand on the button notices, and each
 // poll is a round trip to the device, which an idle panel pays for.
-constexpr std::chrono::milliseconds kScanInterval{25};
+constexpr std::chrono::milliseconds kScanInterval{100};
 
 class ButtonScanner {
  public:

@@ -127,6 +127,7 @@ TEST_F(Virtual71Test, MotionsExcludeEachOtherAndRotationNeedsVirtual71On) {
     SCOPED_TRACE(c.what);
     window.Shown() = {};
     panel::Virtual71 page(window, settings);
+    page.UpdateSpeakerTimer();  // as the window's start does
     page.SetEnabled(c.on);
     for (const int tag : c.presses) {
       if (tag == panel::kVirtual71EnableTag) {
@@ -137,6 +138,7 @@ TEST_F(Virtual71Test, MotionsExcludeEachOtherAndRotationNeedsVirtual71On) {
       }
     }
     EXPECT_EQ(page.Motion(), c.held);
+    EXPECT_EQ(timer->Enabled(), c.held != SpeakerMotion::None) << "the 20 ms timer runs only for a motion";
     const panel::DisplayState& shown = window.Shown();
     EXPECT_EQ(shown.clockwiseHeld, c.held == SpeakerMotion::RotateCw);
     EXPECT_EQ(shown.counterclockwiseHeld, c.held == SpeakerMotion::RotateCcw);
@@ -159,6 +161,7 @@ TEST_F(Virtual71Test, ADraggedIconStaysInsideTheCircleAndThePictureAndTheChipFol
       {"on the circle at the picture's left margin: only the top moves", -65, 0, {385, 250}},
       {"back towards the centre", 35, -10, {440, 240}},
   };
+  virtual71.ToggleMotion(panel::kEnlargeTag);  // held through the drag
   ASSERT_TRUE(virtual71.PressIcon(panel::kFirstSpeakerIconTag, {start.left + 5, start.top + 5}));
   for (const auto& m : moves) {
     SCOPED_TRACE(m.what);
