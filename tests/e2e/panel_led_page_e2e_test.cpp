@@ -43,9 +43,6 @@ class PanelLedPageTest : public SharedPanelTest<PanelLedPageTest> {
     }
     return "?";
   }
-  static bool Down(const std::string& control) {
-    return Field(p().State(control), "source").find("Down") != std::string::npos;
-  }
   static void Replug() {
     ASSERT_EQ(p().Kv({"unplug", "--serial", kHeadsetSerial}).exitCode, 0);
     ASSERT_TRUE(p().WaitForDeviceLabel("No headset found")) << p().DeviceLabel();
