@@ -17,7 +17,7 @@ tour=(
   "1-language-chosen.png|A fresh 64-bit Windows 10 PC with the headset: kvinstall asks for the language, here the one chosen."
   "2-installing.png|The installation runs: files, filter driver, service, shortcuts, registry."
   "3-finish.png|Finish with the restart selected: the machine restarts into the installed package."
-  "panel-screen.png|After the restart the logon had the service start the panel; brought out of its tray icon, it is on the screen with the headset active."
+  "panel-after-restart.png|After the restart the logon had the service start the panel; brought out of its tray icon, it is on the screen in the wizard's language with the headset active."
   "sound-equalizer-preset.png|Preset S2 shaped by dragging the band sliders, EQ on: the headset's band registers follow."
   "sound-equalizer-response.png|The headset's frequency response with that preset (bass and treble up, the middle down)."
   "sound-virtual71-rotated.png|Virtual 7.1 on and the layout turned clockwise: the headset got the eight speakers' new places."
