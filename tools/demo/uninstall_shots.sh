@@ -42,7 +42,7 @@ kept() {
 }
 {
   gone "the install folder" test -e "$host_folder"
-  gone "the panel's process" bash -c "'$kvmachine' windows | grep -q TAudioMainForm"
+  gone "the panel's window" bash -c "'$kvmachine' windows | grep -q TAudioMainForm"
   gone "the tray icon" bash -c "'$kvmachine' tray | grep -q kvpanel"
   gone "the Start menu folder" bash -c "ls '$KV_MACHINE/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/KVN 72xx Audio'"
   gone "the desktop shortcut" bash -c "ls '$KV_MACHINE'/drive_c/Users/*/Desktop/'KVN 72xx Audio Panel.lnk'"
