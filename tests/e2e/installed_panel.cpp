@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -196,6 +197,40 @@ std::optional<PanelWindow> InstalledPanel::StartAgain(const std::vector<std::str
   });
   EXPECT_TRUE(activated) << Kv({"windows"}).out;
   return activated ? window : std::nullopt;
+}
+
+bool ShowsDown(const InstalledPanel& panel, const std::string& control) {
+  return Field(panel.State(control), "source").find("Down") != std::string::npos;
+}
+
+std::map<int, int> Registers(const InstalledPanel& panel) {
+  std::map<int, int> registers;
+  std::istringstream lines(panel.Kv({"device", "dump"}).out);
+  for (std::string line; std::getline(lines, line);) {
+    unsigned address = 0, value = 0;
+    if (std::sscanf(line.c_str(), " register 0x%x = 0x%x", &address, &value) == 2)
+      registers[static_cast<int>(address)] = static_cast<int>(value);
+  }
+  return registers;
+}
+
+std::string DumpLine(const InstalledPanel& panel, const std::string& text) {
+  std::istringstream lines(panel.Kv({"device", "dump"}).out);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find(text);
+    if (at != std::string::npos) return line.substr(at);
+  }
+  return "";
+}
+
+std::string ChooseFile(const InstalledPanel& panel, const std::string& button, const std::string& name) {
+  panel.Click(button);
+  const std::optional<std::string> dialog = panel.WaitForDialog(10);
+  EXPECT_TRUE(dialog.has_value()) << button << " opened no dialog";
+  if (!dialog) return "";
+  panel.Ui({"answer", "ok", Field(*dialog, "folder") + "\\" + name});
+  panel.State("AudioMainForm");  // answered once the panel has acted on the choice
+  return *dialog;
 }
 
 std::string Field(const std::string& state, const std::string& key) {

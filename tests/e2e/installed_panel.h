@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +94,19 @@ class InstalledPanel {
   std::string folder_;
 };
 
+// Whether `control` shows its Down picture (a switch that is on).
+bool ShowsDown(const InstalledPanel& panel, const std::string& control);
+// The registers the chip was written, by address ("register 0xADDR = 0xVALUE"
+// lines of `kvmachine device dump`).
+std::map<int, int> Registers(const InstalledPanel& panel);
+// The first line of `kvmachine device dump` containing `text`, from that
+// text on; empty when no line contains it.
+std::string DumpLine(const InstalledPanel& panel, const std::string& text);
+// A click on `button` and the file dialog it opens answered with `name` in
+// the folder the dialog opened in; the dialog's description, empty when
+// none opened.
+std::string ChooseFile(const InstalledPanel& panel, const std::string& button, const std::string& name);
+
 // One installed panel for all the tests of a suite `Suite`, made in its
 // first test rather than in the suite's set-up, so that a failed
 // installation fails that test instead of skipping the suite. After the
@@ -126,6 +140,7 @@ class SharedPanelTest : public testing::Test {
     EXPECT_EQ(result.exitCode, 0) << control << ": " << result.err;
     Settle();
   }
+  static bool Down(const std::string& control) { return ShowsDown(p(), control); }
 
  private:
   static inline std::unique_ptr<InstalledPanel> panel_;

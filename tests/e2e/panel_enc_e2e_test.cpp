@@ -34,9 +34,6 @@ class PanelEncTest : public SharedPanelTest<PanelEncTest> {
   static bool SdkShows(const std::string& line, const std::string& text) {
     return Sdk(line).find(text) != std::string::npos;
   }
-  static bool Down(const std::string& control) {
-    return Field(p().State(control), "source").find("Down") != std::string::npos;
-  }
 };
 
 TEST_F(PanelEncTest, TheEncButtonAndSliderReachTheChipAndTheRegistry) {

@@ -29,20 +29,13 @@ class PanelLedPageTest : public SharedPanelTest<PanelLedPageTest> {
 
   // A field of the chip's LED 1: the word after `field`, or item `index` of its list.
   static std::string Led(const std::string& field, int index = -1) {
-    std::istringstream dump(p().Kv({"device", "dump"}).out);
-    std::string line;
-    while (std::getline(dump, line) && line.find("sdk led master 1 ") == std::string::npos) {
-    }
-    return test::DumpField(line, field, index);
+    return test::DumpField(DumpLine(p(), "sdk led master 1 "), field, index);
   }
   // Whether the field (or its item) comes to read `expected`: a handler that lets the
   // window's messages through (RefreshLEDPage does) may answer automation
   // before its last calls reach the headset.
   static bool LedShows(const std::string& expected, const std::string& field, int index = -1) {
     return Eventually([&] { return Led(field, index) == expected; }, 5);
-  }
-  static bool Down(const std::string& control) {
-    return Field(p().State(control), "source").find("Down") != std::string::npos;
   }
   static void Replug() {
     ASSERT_EQ(p().Kv({"unplug", "--serial", kHeadsetSerial}).exitCode, 0);

@@ -43,9 +43,6 @@ class PanelMicTest : public SharedPanelTest<PanelMicTest> {
     return Microphone().find(text) != std::string::npos;
   }
   static int MeterWidth() { return IntField(p().State("MicProgressImage"), "width"); }
-  static bool Down(const std::string& control) {
-    return Field(p().State(control), "source").find("Down") != std::string::npos;
-  }
 };
 
 TEST_F(PanelMicTest, TheLevelMeterFollowsTheMicrophoneWhileThePageIsShown) {

@@ -7,11 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,41 +26,16 @@ class PanelProfileTest : public SharedPanelTest<PanelProfileTest> {
   static void Prepare(InstalledPanel& panel) { panel.ShowFromTray(); }
 
  protected:
-  // The dump's "register 0xADDR = 0xVALUE" lines, by address.
-  static std::map<int, int> Registers() {
-    std::map<int, int> registers;
-    std::istringstream lines(p().Kv({"device", "dump"}).out);
-    for (std::string line; std::getline(lines, line);) {
-      unsigned address = 0, value = 0;
-      if (std::sscanf(line.c_str(), " register 0x%x = 0x%x", &address, &value) == 2)
-        registers[static_cast<int>(address)] = static_cast<int>(value);
-    }
-    return registers;
-  }
   // The 60 Hz and 300 Hz bands' registers (low and high byte each).
   static std::vector<int> LowBands() {
-    const std::map<int, int> registers = Registers();
+    const std::map<int, int> registers = Registers(p());
     std::vector<int> bands;
     for (int address = 0x120; address <= 0x123; ++address)
       bands.push_back(registers.contains(address) ? registers.at(address) : -1);
     return bands;
   }
-  static bool Down(const std::string& control) {
-    return Field(p().State(control), "source").find("Down") != std::string::npos;
-  }
   static void SwitchEqualizer(bool on) {
     if (Down("EQEQENImage") != on) Click("EQEQENImage");
-  }
-  // A button's click and its file dialog answered with `name` in the folder
-  // the dialog opened in; the dialog's description.
-  static std::string ChooseFile(const std::string& button, const std::string& name) {
-    p().Click(button);
-    const std::optional<std::string> dialog = p().WaitForDialog(10);
-    EXPECT_TRUE(dialog.has_value()) << button << " opened no dialog";
-    if (!dialog) return "";
-    p().Ui({"answer", "ok", Field(*dialog, "folder") + "\\" + name});
-    Settle();
-    return *dialog;
   }
   static std::string LastProfile() {
     const std::string config = p().UserConfig();
@@ -85,7 +58,7 @@ TEST_F(PanelProfileTest, ASavedProfileLoadedBackReturnsTheChipsRegisters) {
   const std::vector<int> saved = LowBands();
   ASSERT_EQ(saved[0], 0xFF) << "60 Hz at the top";
 
-  const std::string save = ChooseFile("Menu1Label", "Mine");
+  const std::string save = ChooseFile(p(), "Menu1Label", "Mine");
   ASSERT_NE(save.find("kind=save "), std::string::npos) << save;
   EXPECT_EQ(Field(save, "file"), "AudioSetting.ini");
   EXPECT_EQ(Field(save, "filter"), "INI (*.ini)|*.ini");
@@ -97,7 +70,7 @@ TEST_F(PanelProfileTest, ASavedProfileLoadedBackReturnsTheChipsRegisters) {
   SwitchEqualizer(false);
   ASSERT_NE(LowBands(), saved);
 
-  const std::string load = ChooseFile("Menu2Label", "Mine.ini");
+  const std::string load = ChooseFile(p(), "Menu2Label", "Mine.ini");
   ASSERT_NE(load.find("kind=open "), std::string::npos) << load;
   EXPECT_EQ(Field(load, "folder"), Field(save, "folder")) << "the saved profile's folder";
   EXPECT_EQ(LowBands(), saved);
@@ -138,7 +111,7 @@ TEST_F(PanelProfileTest, TheLastProfileComesBackAfterARestartAndAReboot) {
 // later, and the profile ends with VoiceMagicMode.
 TEST_F(PanelProfileTest, APanelKilledWhileSavingLeavesTheProfileWhole) {
   Click("PageEQLabel");
-  const std::string save = ChooseFile("Menu1Label", "Killed.ini");
+  const std::string save = ChooseFile(p(), "Menu1Label", "Killed.ini");
   const std::string profile = Field(save, "folder") + "\\Killed.ini";
   std::string relative = profile.substr(3);
   std::replace(relative.begin(), relative.end(), '\\', '/');

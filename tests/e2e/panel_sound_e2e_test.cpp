@@ -2,9 +2,7 @@
 // used as a person uses them (drags, clicks) with the headset plugged in;
 // what the headset got is read from `kvmachine device dump`: its registers,
 // the SDK's switches and the filter driver's effect.
-#include <cstdio>
 #include <map>
-#include <sstream>
 
 #include "tests/e2e/installed_panel.h"
 
@@ -21,19 +19,8 @@ class PanelSoundTest : public SharedPanelTest<PanelSoundTest> {
 
  protected:
   static std::string Dump() { return p().Kv({"device", "dump"}).out; }
-  // The written registers of the dump, by address.
-  static std::map<int, int> Registers() {
-    std::map<int, int> registers;
-    std::istringstream lines(Dump());
-    for (std::string line; std::getline(lines, line);) {
-      unsigned address = 0, value = 0;
-      if (std::sscanf(line.c_str(), " register 0x%x = 0x%x", &address, &value) == 2)
-        registers[static_cast<int>(address)] = static_cast<int>(value);
-    }
-    return registers;
-  }
   static int Register(int address) {
-    const auto registers = Registers();
+    const auto registers = Registers(p());
     const auto found = registers.find(address);
     return found == registers.end() ? -1 : found->second;
   }
@@ -47,7 +34,7 @@ class PanelSoundTest : public SharedPanelTest<PanelSoundTest> {
   }
   // The written band registers 0x120 to 0x129, by address.
   static std::map<int, int> BandRegisters() {
-    std::map<int, int> bands = Registers();
+    std::map<int, int> bands = Registers(p());
     std::erase_if(bands, [](const auto& entry) { return entry.first < 0x120 || entry.first > 0x129; });
     return bands;
   }
@@ -55,7 +42,6 @@ class PanelSoundTest : public SharedPanelTest<PanelSoundTest> {
   static void ShowPage(const std::string& pageLabel) { Click(pageLabel); }
   static std::string Caption(const std::string& control) { return Field(p().State(control), "caption"); }
   static std::string Source(const std::string& control) { return Field(p().State(control), "source"); }
-  static bool Down(const std::string& control) { return Source(control).find("Down") != std::string::npos; }
 
   // Every band of the shown preset back to the middle (0 dB).
   static void FlattenBands() {
@@ -171,7 +157,7 @@ TEST_F(PanelSoundTest, PresetsKeepTheirBandsAndAFlatOneWritesNothing) {
   EXPECT_EQ(SdkSwitch("equalizer"), "1");
 
   Click("EQS1Image");
-  const std::map<int, int> back = Registers();
+  const std::map<int, int> back = Registers(p());
   for (int address = 0x120; address <= 0x129; ++address)
     EXPECT_EQ(back.at(address), s1.at(address)) << "register 0x" << std::hex << address;
   EXPECT_EQ(Caption("EQ60HzValueLabel"), "9ff");

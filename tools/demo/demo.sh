@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# The package's main job on a simulated PC: a fresh 64-bit Windows 10 machine
+# The package's life on a simulated PC: a fresh 64-bit Windows 10 machine
 # (1920x1080) with the headset plugged in gets the setup program from the
 # built setup folder; kvinstall runs (on the display when there is one,
 # otherwise clicked through by automation, with screenshots of its pages);
 # the machine restarts; then a summary shows what is installed and running,
 # and the control panel that the logon started is shown: on the display, or
-# without one shot page by page in two skins and two languages
-# (tools/demo/panel_shots.sh).
+# without one as a tour: shot page by page in two skins and two languages
+# (tools/demo/panel_shots.sh), used (a preset, 7.1 turned, ENC on, the
+# LEDs set), its settings saved as a profile, and the package uninstalled;
+# OUT_DIR/index.html shows the tour's shots in order (tools/demo/tour_page.sh).
 #
 #   tools/demo/demo.sh BUILD_DIR OUT_DIR [LANGUAGE]
 #
@@ -48,7 +50,10 @@ if [ -f "$machine/machine.ini" ]; then
     sleep 0.1
   done
 fi
-kv new "$machine" --os win10-x64 --screen 1920x1080 --dpi 96 --time-scale 0.1 --force --no-headset
+# The clock runs four times as fast as real time: kvremove gives the panel
+# 100 ms of machine time to answer its exit message, and the panel's window
+# answers within 10 ms of real time.
+kv new "$machine" --os win10-x64 --screen 1920x1080 --dpi 96 --time-scale 0.25 --force --no-headset
 export KV_MACHINE="$machine"
 
 step "Plugging in the headset"
@@ -168,10 +173,17 @@ else
   "$(dirname "${BASH_SOURCE[0]}")/motion_shots.sh" "$kvmachine" "$shots"
   step "Noise cancelling, a voice, and the lighting as a page (Ember) and as a dialog (Graphite)"
   "$(dirname "${BASH_SOURCE[0]}")/voice_light_shots.sh" "$kvmachine" "$shots"
+  step "A profile: everything set so far saved with the Save button"
+  "$(dirname "${BASH_SOURCE[0]}")/profile_shots.sh" "$kvmachine" "$shots"
+  step "Uninstalling: kvremove, and what it leaves on the machine"
+  "$(dirname "${BASH_SOURCE[0]}")/uninstall_shots.sh" "$kvmachine" "$shots"
+  step "The tour's page"
+  "$(dirname "${BASH_SOURCE[0]}")/tour_page.sh" "$out"
 fi
 
 echo
 echo "Screenshots: $shots"
+[ -f "$out/index.html" ] && echo "The tour, shot by shot: $out/index.html"
 echo "The machine stays in $machine; look around with KV_MACHINE=$machine $kvmachine ..."
 # Nothing of the machine keeps running after the demo; `kvmachine reboot`
 # starts it again.

@@ -8,7 +8,8 @@
 #
 # LANGUAGE is the Language menu entry of the second language (the one the
 # wizard was run in); English is the first. KV_MACHINE names the machine.
-# Shots: SHOTS_DIR/panel-<skin>-<language>-<page>.png, then panel-screen.png.
+# Shots: SHOTS_DIR/panel-after-restart.png, panel-<skin>-<language>-<page>.png,
+# then panel-screen.png.
 set -euo pipefail
 
 kvmachine="$1"
@@ -82,6 +83,9 @@ for _ in $(seq 100); do
 done
 kv windows | grep TAudioMainForm
 echo "   the headset: $(kv ui kvpanel state DeviceActiveLabel | grep -o 'caption="[^"]*"')"
+# The screen as the restart left it, with the window out of the tray.
+kv screenshot --screen "$shots/panel-after-restart.png"
+echo "   $shots/panel-after-restart.png"
 
 for skin in Graphite Ember; do
   echo "   skin $skin (menu Skin)"

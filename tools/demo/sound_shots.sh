@@ -21,13 +21,15 @@ wait_for_state kvpanel MainFormImage '\Graphite\MainForm' 30
 kv click kvpanel PageEQLabel
 wait_for_state kvpanel EQResetImage 'visible=1' 30
 kv click kvpanel EQS2Image
-# Rows from the middle of the travel: up is a boost, down a cut.
+# Rows from where the preset puts each band: up is a boost, down a cut.
 for band in "60 -50" "300 -25" "1200 30" "3600 -20" "12000 -45"; do
   read -r hz dy <<<"$band"
   kv drag kvpanel "EQ${hz}HzSliderImage" 0 "$dy"
 done
-wait_for_state kvpanel EQ12000HzSliderImage 'top=145' 30
-kv click kvpanel EQEQENImage
+# The panel answers this once it has carried out the drags before it.
+kv ui kvpanel state AudioMainForm >/dev/null
+# EQ-EN on, unless the preset has it on already.
+kv ui kvpanel state EQEQENImage | grep -q 'ToggleDown' || kv click kvpanel EQEQENImage
 wait_for_state kvpanel EQEQENImage 'ToggleDown' 30
 kv screenshot kvpanel "$shots/sound-equalizer-preset.png" --form AudioMainForm
 echo "   $shots/sound-equalizer-preset.png"
