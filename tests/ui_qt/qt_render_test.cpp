@@ -14,7 +14,6 @@
 #include "ui/application.h"
 #include "ui/form_loader.h"
 #include "ui/graphic_controls.h"
-#include "ui/qt/control_painter.h"
 #include "ui/qt/form_window.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/qt/window_frame.h"
@@ -157,27 +156,6 @@ TEST_F(QtFixture, MovedControlsLeaveTheWindowAsAWholePaintDrawsIt) {
   const QImage whole = grab();
   ASSERT_FALSE(whole.isNull());
   EXPECT_TRUE(shown == whole) << "the window differs from a whole paint";
-}
-
-// The repaints a window collects: rectangles that touch end as one, so that
-// each part of the region Qt paints is a whole rectangle.
-TEST(CoalescedRepaints, TouchingRectanglesBecomeTheRectangleAroundThem) {
-  struct Case {
-    const char* name;
-    std::vector<QRect> in;
-    std::vector<QRect> out;
-  };
-  const Case cases[] = {
-      {"apart stay apart", {{0, 0, 10, 10}, {12, 0, 10, 10}}, {{0, 0, 10, 10}, {12, 0, 10, 10}}},
-      {"overlapping", {{0, 0, 10, 10}, {5, 5, 10, 10}}, {{0, 0, 15, 15}}},
-      {"side by side", {{0, 0, 10, 10}, {10, 0, 10, 10}}, {{0, 0, 20, 10}}},
-      {"corner to corner", {{0, 0, 10, 10}, {10, 10, 4, 4}}, {{0, 0, 14, 14}}},
-      // The first and the last meet only through the merged middle one.
-      {"a chain", {{0, 0, 4, 4}, {30, 30, 4, 4}, {3, 3, 28, 28}}, {{0, 0, 34, 34}}},
-      // A merge that reaches a rectangle looked at before it.
-      {"a merge reaching back", {{20, 0, 5, 5}, {0, 20, 5, 5}, {0, 0, 22, 22}}, {{0, 0, 25, 25}}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(qt::Coalesced(c.in), c.out) << c.name;
 }
 
 TEST_F(QtFixture, RegionShapedFramelessFormIsTransparentOutsideItsRegion) {

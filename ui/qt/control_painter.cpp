@@ -226,7 +226,15 @@ void PictureCache::Prepare(const std::vector<Wanted>& wanted) {
   for (size_t i = 0; i < missing.size(); ++i) Keep(keys[i], std::move(decoded[i]));
 }
 
-std::vector<QRect> Coalesced(std::vector<QRect> parts) {
+namespace {
+
+// The dirty region as whole rectangles: each group of touching rectangles
+// becomes the one rectangle around it. A moved control leaves a region of
+// thin slivers (its old and new places, banded), and pictures blend far
+// faster a row at a time than a pixel or two at a time; the few pixels the
+// rectangles add around such a group are painted as they already are.
+std::vector<QRect> Coalesced(const QRegion& dirty) {
+  std::vector<QRect> parts(dirty.begin(), dirty.end());
   for (bool merged = true; merged;) {
     merged = false;
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -241,6 +249,8 @@ std::vector<QRect> Coalesced(std::vector<QRect> parts) {
   }
   return parts;
 }
+
+}  // namespace
 
 void PaintGraphicChildren(QPainter& painter, const TWinControl& container, const QRegion& dirty,
                           PictureCache& cache, std::optional<QColor> background) {
@@ -258,11 +268,7 @@ void PaintGraphicChildren(QPainter& painter, const TWinControl& container, const
       pictures.push_back({image->Picture(), image->Transparent()});
   }
   cache.Prepare(pictures);
-  // The dirty region as whole rectangles: a moved control leaves thin
-  // slivers (its old and new places, banded), and pictures blend far faster
-  // a row at a time than a pixel or two at a time; the few pixels the
-  // rectangles add around such a group are painted as they already are.
-  for (const QRect& part : Coalesced({dirty.begin(), dirty.end()})) {
+  for (const QRect& part : Coalesced(dirty)) {
     if (background) painter.fillRect(part, *background);
     for (const auto& [control, rect] : touched) {
       const QRect clip = rect.intersected(part);

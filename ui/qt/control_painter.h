@@ -35,10 +35,6 @@ class PictureCache {
   std::unordered_map<uint64_t, QImage> images_;
 };
 
-// Each group of touching rectangles (side by side or corner to corner)
-// becomes the one rectangle around it; the groups left touch no other.
-std::vector<QRect> Coalesced(std::vector<QRect> parts);
-
 // Paints every showing graphic child of `container` at its place, `dirty`
 // (container coordinates) limiting the work: rectangle by rectangle, each
 // a plain clip, since a clip of many rectangles splits every picture into

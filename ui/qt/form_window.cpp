@@ -196,20 +196,13 @@ void FormWindow::ApplyOwner() {
 
 // A control that moves is repainted first where it was, then where it is:
 // the second repaint takes the rectangle around both places, so the window
-// gets one whole rectangle to paint rather than the slivers of an L. The
-// repaints until the next paint are kept as rectangles that touch no other
-// (overlapping ones merged), so that each is a whole rectangle of the region
-// Qt paints and is drawn under a plain clip.
+// gets one whole rectangle to paint rather than the slivers of an L.
 void FormWindow::RepaintControl(const TControl& control) {
   const TRect r = control.FormRect();
   QRect place(r.Left, r.Top, r.Width(), r.Height());
   const QRect both = lastRepainted_.first == &control ? place | lastRepainted_.second : place;
   lastRepainted_ = {&control, place};
-  pendingRepaint_.push_back(both);
-  pendingRepaint_ = Coalesced(std::move(pendingRepaint_));
-  for (const QRect& pending : pendingRepaint_) {
-    if (pending.contains(both)) update(pending);
-  }
+  update(both);
   // Graphic controls inside a native container are painted by that container.
   for (TWinControl* p = control.Parent(); p && p != &form_; p = p->Parent()) {
     if (QWidget* widget = WidgetOf(p)) {
@@ -303,7 +296,6 @@ bool FormWindow::RenderWindowToPng(const std::string& hostPath, bool active) {
 }
 
 void FormWindow::paintEvent(QPaintEvent* event) {
-  pendingRepaint_.clear();
   QPainter painter(this);
   PaintGraphicChildren(painter, form_, event->region(), cache_, ToQColor(form_.Color()));
   firstFrame_.Painted(form_.Name());

@@ -58,8 +58,6 @@ class FormWindow : public QWidget, public FormPeer {
   std::unordered_map<QObject*, TControl*> controlsOfWidgets_;
   // The control repainted last and its place then.
   std::pair<const TControl*, QRect> lastRepainted_{nullptr, QRect()};
-  // What the repaints since the last paint asked for, coalesced.
-  std::vector<QRect> pendingRepaint_;
   bool applying_ = false;
   uint64_t iconSerial_ = 0;
   FirstFrameReport firstFrame_;
