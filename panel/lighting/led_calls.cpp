@@ -1,16 +1,13 @@
 #include "panel/lighting/led_calls.h"
 
 #include "panel/core/device_sdk.h"
+#include "panel/lighting/led_colour.h"
 
 namespace panel {
 namespace {
 
 // The last argument of every lighting call.
 constexpr int kCallWait = 500;
-
-BYTE Red(ui::TColor colour) { return static_cast<BYTE>(colour & 0xFF); }
-BYTE Green(ui::TColor colour) { return static_cast<BYTE>((colour >> 8) & 0xFF); }
-BYTE Blue(ui::TColor colour) { return static_cast<BYTE>((colour >> 16) & 0xFF); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/clock.h"
+#include "panel/lighting/led_colour.h"
 #include "platform/sync.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
@@ -14,7 +15,6 @@
 namespace panel {
 namespace {
 
-constexpr int kDeviceNumber = 58;
 constexpr BYTE kPaletteSize = 7;
 constexpr int kOffMode = 1;
 constexpr int kSingleColourMode = 2;
@@ -74,7 +74,7 @@ void TLEDForm::RegisterHandlers() {
 // controls keep what the user left.
 void TLEDForm::FormShow(ui::TObject*) {
   busy_ = true;
-  deviceNumber_ = kDeviceNumber;
+  deviceNumber_ = kLightingDevice;
   OutlineColourSlot(false);
   colourSlot_ = 1;
   OutlineColourSlot(true);

@@ -1,21 +1,17 @@
 #include "panel/lighting/led_sends.h"
 
 #include "panel/core/device_sdk.h"
+#include "panel/lighting/led_colour.h"
 #include "panel/lighting/led_state.h"
 #include "platform/sync.h"
 
 namespace panel {
 namespace {
 
-constexpr BYTE kLedDevice = 58;
 constexpr BYTE kAllLeds = 0;
 constexpr BYTE kFirstLed = 1;
 constexpr int kSdkWait = 50;
 constexpr DWORD kRetryPauseMs = 10;
-
-BYTE Red(int rgb) { return static_cast<BYTE>(rgb & 0xFF); }
-BYTE Green(int rgb) { return static_cast<BYTE>((rgb >> 8) & 0xFF); }
-BYTE Blue(int rgb) { return static_cast<BYTE>((rgb >> 16) & 0xFF); }
 
 template <class Send>
 void WithRetry(Send send) {
@@ -27,22 +23,23 @@ void WithRetry(Send send) {
 }  // namespace
 
 int SendLedMode(int mode, int speed) {
-  return DeviceSdk().fnDLLKV_SetRGB_Mode_ById(kLedDevice, kAllLeds, static_cast<BYTE>(mode),
+  return DeviceSdk().fnDLLKV_SetRGB_Mode_ById(kLightingDevice, kAllLeds, static_cast<BYTE>(mode),
                                               static_cast<BYTE>(speed), kSdkWait, kSdkDeviceIndex);
 }
 
 int SendLedPaletteColour(int slot, int rgb) {
-  return DeviceSdk().fnDLLKV_SetRGB_Color_ById(kLedDevice, kFirstLed, static_cast<BYTE>(slot), Red(rgb),
+  return DeviceSdk().fnDLLKV_SetRGB_Color_ById(kLightingDevice, kFirstLed, static_cast<BYTE>(slot), Red(rgb),
                                                Green(rgb), Blue(rgb), kSdkWait, kSdkDeviceIndex);
 }
 
 int SendLedSingleColour(int mode, int rgb) {
-  return DeviceSdk().fnDLLKV_SetRGB_SingleColor_ById(kLedDevice, kFirstLed, static_cast<BYTE>(mode), Red(rgb),
-                                                     Green(rgb), Blue(rgb), kSdkWait, kSdkDeviceIndex);
+  return DeviceSdk().fnDLLKV_SetRGB_SingleColor_ById(kLightingDevice, kFirstLed, static_cast<BYTE>(mode),
+                                                     Red(rgb), Green(rgb), Blue(rgb), kSdkWait,
+                                                     kSdkDeviceIndex);
 }
 
 int SendLedPaletteSize() {
-  return DeviceSdk().fnDLLKV_SetRGB_Step_ById(kLedDevice, kPaletteSize, kSdkWait, kSdkDeviceIndex);
+  return DeviceSdk().fnDLLKV_SetRGB_Step_ById(kLightingDevice, kPaletteSize, kSdkWait, kSdkDeviceIndex);
 }
 
 void SendLedModeWithRetry(int mode, int speed) {
