@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "panel/core/device_sdk.h"
 #include "panel/lighting/led_speed.h"
@@ -257,9 +259,13 @@ TEST_F(LedPageTest, StartPaletteIsSentOnceWhetherThreadOrWindowTakesIt) {
     fresh.InitMultiColorLED();
     EXPECT_TRUE(fresh.EffectThreadRunning());
     fresh.InitMultiColorLED();  // a second activation does nothing
-    // Whoever took it finishes the palette; then a while for a second sender to show.
-    for (int wait = 0; wait < 100 && paletteSends < panel::kPaletteSize; ++wait) Sleep(20);
-    Sleep(300);
+    // Whoever took it finishes the palette; then a while for a second sender
+    // to show. Both in real time, which the sends take on a loaded host; the
+    // machine's clock runs far faster.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (paletteSends < panel::kPaletteSize && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(paletteSends, panel::kPaletteSize) << "run " << run;
   }
   EXPECT_EQ(Led("palette", 6), "00FF00");
