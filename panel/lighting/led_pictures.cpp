@@ -47,7 +47,7 @@ void ApplyLedUpPictures(SoundWindow& window) {
     ApplyEntry(window, name + L"SliderImage", name + L"SliderUpImage", false);
     ApplyEntry(window, name + L"CheckImage", name + L"CheckUpImage", false);
   }
-  for (const std::wstring check : {std::wstring(kOffCheck), std::wstring(kSingleCheck)})
+  for (const std::wstring& check : {std::wstring(kOffCheck), std::wstring(kSingleCheck)})
     ApplyEntry(window, check + L"Image", check + L"UpImage", false);
 }
 

@@ -66,7 +66,9 @@ TEST_F(PanelLedPageTest, EffectChecksPutTheLightsInTheirModes) {
     Click(c.check);
     EXPECT_TRUE(LedShows(c.mode, "mode")) << Led("mode");
     EXPECT_TRUE(Down(c.check));
-    if (*c.firstPaletteColour) EXPECT_TRUE(LedShows(c.firstPaletteColour, "palette", 0)) << Led("palette", 0);
+    if (*c.firstPaletteColour) {
+      EXPECT_TRUE(LedShows(c.firstPaletteColour, "palette", 0)) << Led("palette", 0);
+    }
   }
   EXPECT_TRUE(LedShows("1", "speed")) << Led("speed");
   EXPECT_FALSE(Down("ColorPulsatingCheckImage")) << "off clears the effect";

@@ -242,7 +242,8 @@ class EncLightingStressTest : public SoundPageTest {
         break;
       }
       default: {
-        dialogs.Queue({.accepted = true, .color = static_cast<ui::TColor>(random() & 0xFFFFFF) | 1});
+        dialogs.Queue(
+            {.accepted = true, .fileName = {}, .color = static_cast<ui::TColor>(random() & 0xFFFFFF) | 1});
         ui::TControl* swatch = &FormControl(panel::kSwatchKeys[random() % panel::kSwatchKeys.size()]);
         Call<ui::TMouseEvent>(L"OnShapeMouseDown", swatch, ui::TMouseButton::mbLeft, ui::TShiftState{}, 2, 2);
       }

@@ -69,8 +69,8 @@ class LedDialogTest : public SoundPageTest {
     std::this_thread::sleep_for(kQuiet);
     return log.Texts();
   }
-  void ChooseColour(ui::TColor colour) { dialogs.Queue({.accepted = true, .color = colour}); }
-  void CancelColour() { dialogs.Queue({.accepted = false}); }
+  void ChooseColour(ui::TColor colour) { dialogs.Queue({.accepted = true, .fileName = {}, .color = colour}); }
+  void CancelColour() { dialogs.Queue({.accepted = false, .fileName = {}}); }
 
   ui::ScriptedDialogs dialogs;
   LightingCallLog log;
