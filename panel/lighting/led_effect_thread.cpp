@@ -56,19 +56,8 @@ void LedEffectThread::Run() {
 }
 
 void LedEffectThread::SendEffect() {
-  switch (state_.deviceMode) {
-    case kLedModeBreathe:
-      SendLedModeWithRetry(kLedModeBreathe, state_.breatheSpeed);
-      break;
-    case kLedModeRainbow:
-      SendLedModeWithRetry(kLedModeRainbow, state_.rainbowSpeed);
-      break;
-    case kLedModeMultiBreathe:
-      SendLedModeWithRetry(kLedModeMultiBreathe, state_.multiBreatheSpeed);
-      break;
-    default:
-      break;
-  }
+  const int mode = state_.deviceMode;
+  if (const std::atomic<int>* speed = state_.SpeedOfMode(mode)) SendLedModeWithRetry(mode, *speed);
 }
 
 }  // namespace panel

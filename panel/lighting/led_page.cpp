@@ -68,11 +68,10 @@ void LedPage::RefreshLEDPage() {
     ShowLedPicture(window_, L"ColorLEDOffCheck", false);
   }
   ProcessMessages();
-  constexpr int kModes[] = {kLedModeBreathe, kLedModeRainbow, kLedModeMultiBreathe};
   const int effect = state_.effectMode;
   ShowLedEffectPictures(window_, effect);
-  if (effect >= kLedEffectBreathe && effect <= kLedEffectMultiBreathe) {
-    state_.deviceMode = kModes[effect - kLedEffectBreathe];
+  if (effect != kLedEffectNone) {
+    state_.deviceMode = EffectDeviceMode(effect);
     state_.singleColor = 0;
   }
   for (LedSpeedSlider& slider : sliders_) slider.PlaceAtPosition();
@@ -92,51 +91,31 @@ void LedPage::RefreshLEDPage() {
     SendLedModeWithRetry(kLedModeBreathe, state_.breatheSpeed);
     Sleep(kSendPauseMs);
     SendLedSingleColourWithRetry(kLedModeBreathe, state_.breatheColorRgb);
-  } else if (state_.effectMode == kLedEffectRainbow) {
-    state_.deviceMode = kLedModeRainbow;
-    SendLedModeWithRetry(kLedModeRainbow, state_.rainbowSpeed);
-  } else if (state_.effectMode == kLedEffectMultiBreathe) {
-    state_.deviceMode = kLedModeMultiBreathe;
-    SendLedModeWithRetry(kLedModeMultiBreathe, state_.multiBreatheSpeed);
+  } else if (state_.effectMode != kLedEffectNone) {
+    const int mode = EffectDeviceMode(state_.effectMode);
+    state_.deviceMode = mode;
+    SendLedModeWithRetry(mode, *state_.SpeedOfMode(mode));
   }
   ProcessMessages();
 }
 
-void LedPage::SendPaletteForEffect(const std::array<int, kPaletteSize>& colours) {
-  for (int slot = 1; slot <= kPaletteSize; ++slot) {
-    SendLedPaletteColourWithRetry(slot, colours[slot - 1]);
-    Sleep(kPaletteSlotPauseMs);
+// A check's effect: shown, then sent with the palette it runs on (rainbow
+// its fixed one, multi-breathe the page's) and its speed.
+void LedPage::SelectEffect(int effect) {
+  state_.effectMode = effect;
+  state_.off = 0;
+  RefreshLEDPage();
+  const int mode = EffectDeviceMode(effect);
+  state_.deviceMode = mode;
+  if (effect != kLedEffectBreathe) {
+    for (int slot = 1; slot <= kPaletteSize; ++slot) {
+      const int colour =
+          effect == kLedEffectRainbow ? kRainbowPalette[slot - 1] : state_.palette[slot - 1].load();
+      SendLedPaletteColourWithRetry(slot, colour);
+      Sleep(kPaletteSlotPauseMs);
+    }
   }
-}
-
-void LedPage::SelectBreathe() {
-  state_.effectMode = kLedEffectBreathe;
-  state_.off = 0;
-  RefreshLEDPage();
-  state_.deviceMode = kLedModeBreathe;
-  SendLedModeWithRetry(kLedModeBreathe, state_.breatheSpeed);
-  Sleep(kSendPauseMs);
-}
-
-void LedPage::SelectRainbow() {
-  state_.effectMode = kLedEffectRainbow;
-  state_.off = 0;
-  RefreshLEDPage();
-  state_.deviceMode = kLedModeRainbow;
-  SendPaletteForEffect(kRainbowPalette);
-  SendLedModeWithRetry(kLedModeRainbow, state_.rainbowSpeed);
-  Sleep(kSendPauseMs);
-}
-
-void LedPage::SelectMultiBreathe() {
-  state_.effectMode = kLedEffectMultiBreathe;
-  state_.off = 0;
-  RefreshLEDPage();
-  state_.deviceMode = kLedModeMultiBreathe;
-  std::array<int, kPaletteSize> palette{};
-  for (int slot = 0; slot < kPaletteSize; ++slot) palette[slot] = state_.palette[slot];
-  SendPaletteForEffect(palette);
-  SendLedModeWithRetry(kLedModeMultiBreathe, state_.multiBreatheSpeed);
+  SendLedModeWithRetry(mode, *state_.SpeedOfMode(mode));
   Sleep(kSendPauseMs);
 }
 
@@ -164,9 +143,7 @@ void LedPage::ReleaseSlider(int effect, bool leftButton) {
   if (state_.effectMode == effect) {
     thread_.Signal();
     Sleep(kSendPauseMs);
-    if (effect == kLedEffectBreathe) SelectBreathe();
-    if (effect == kLedEffectRainbow) SelectRainbow();
-    if (effect == kLedEffectMultiBreathe) SelectMultiBreathe();
+    SelectEffect(effect);
   }
   if (leftButton) Slider(effect).Release();
 }

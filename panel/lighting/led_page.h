@@ -39,9 +39,9 @@ class LedPage {
   // The state on the page's pictures and to the device.
   void RefreshLEDPage();
   // The five checks.
-  void SelectBreathe();
-  void SelectRainbow();
-  void SelectMultiBreathe();
+  void SelectBreathe() { SelectEffect(kLedEffectBreathe); }
+  void SelectRainbow() { SelectEffect(kLedEffectRainbow); }
+  void SelectMultiBreathe() { SelectEffect(kLedEffectMultiBreathe); }
   void SelectOff();
   void SelectSingle();
   // The speed sliders, by effect (kLedEffectBreathe to kLedEffectMultiBreathe).
@@ -65,7 +65,7 @@ class LedPage {
   bool EffectThreadRunning() const { return thread_.Running(); }
 
  private:
-  void SendPaletteForEffect(const std::array<int, kPaletteSize>& colours);
+  void SelectEffect(int effect);
   LedSpeedSlider& Slider(int effect) { return sliders_[effect - kLedEffectBreathe]; }
 
   SoundWindow& window_;

@@ -52,4 +52,30 @@ std::vector<std::pair<std::wstring, int>> LedProfileValues(LedState& state) {
   return values;
 }
 
+const std::atomic<int>* LedState::SpeedOfMode(int mode) const {
+  switch (mode) {
+    case kLedModeBreathe:
+      return &breatheSpeed;
+    case kLedModeRainbow:
+      return &rainbowSpeed;
+    case kLedModeMultiBreathe:
+      return &multiBreatheSpeed;
+    default:
+      return nullptr;
+  }
+}
+
+int EffectDeviceMode(int effect) {
+  switch (effect) {
+    case kLedEffectBreathe:
+      return kLedModeBreathe;
+    case kLedEffectRainbow:
+      return kLedModeRainbow;
+    case kLedEffectMultiBreathe:
+      return kLedModeMultiBreathe;
+    default:
+      return kLedModeOff;
+  }
+}
+
 }  // namespace panel

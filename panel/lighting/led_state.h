@@ -64,7 +64,13 @@ struct LedState {
 
   LedState() { ResetColours(); }
   void ResetColours();
+  // The speed kept for a device mode that runs an effect (breathe,
+  // rainbow, multi-breathe); nothing for the other modes.
+  const std::atomic<int>* SpeedOfMode(int mode) const;
 };
+
+// The device mode an effect runs in; kLedModeOff for no effect.
+int EffectDeviceMode(int effect);
 
 // How a stored key shows on the page.
 enum class LedKeyShows { Nothing, Checks, Swatch };
