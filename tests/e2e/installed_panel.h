@@ -20,6 +20,8 @@
 namespace e2e {
 
 inline constexpr char kInstalledPanel[] = "C:\\Program Files (x86)\\KVN 72xx Audio\\kvpanel.exe";
+// The serial number of the machine's headset, which `kvmachine unplug|plug --serial` take.
+inline constexpr char kHeadsetSerial[] = "KV721F-0001";
 
 // Polls (real time) until `done` holds; false after `seconds`.
 bool Eventually(const std::function<bool()>& done, double seconds = 30);

@@ -18,7 +18,6 @@
 namespace e2e {
 namespace {
 
-constexpr char kHeadsetSerial[] = "KV721F-0001";
 // Beyond either end of a band slider's or the microphone slider's travel.
 constexpr int kBeyondTravel = 300;
 

@@ -11,7 +11,6 @@ namespace e2e {
 namespace {
 
 constexpr int kBeyondTravel = 300;
-constexpr char kHeadsetSerial[] = "KV721F-0001";
 constexpr wchar_t kSoftwareKey[] = L"SOFTWARE\\KVN 72xx Software";
 constexpr wchar_t kStrengthKey[] = L"SOFTWARE\\KVN 72xx Software\\EncValueMap";
 constexpr wchar_t kHeadsetValue[] = L"VID_7A3C&PID_721F";

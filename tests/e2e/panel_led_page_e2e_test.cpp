@@ -12,7 +12,6 @@ namespace e2e {
 namespace {
 
 constexpr int kBeyondBar = 1000;
-constexpr char kHeadsetSerial[] = "KV721F-0001";
 
 class PanelLedPageTest : public SharedPanelTest<PanelLedPageTest> {
  public:

@@ -12,7 +12,6 @@ namespace {
 
 // Past either end of the volume slider's travel.
 constexpr int kBeyondTravel = 200;
-constexpr char kHeadsetSerial[] = "KV721F-0001";
 
 class PanelMicTest : public SharedPanelTest<PanelMicTest> {
  public:

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kEvents = 200;
 constexpr unsigned kSeed = 7231;
-constexpr char kHeadsetSerial[] = "KV721F-0001";
 
 class PanelStressTest : public SharedPanelTest<PanelStressTest> {
  public:

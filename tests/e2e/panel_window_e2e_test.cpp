@@ -19,7 +19,6 @@ namespace {
 
 constexpr char kAppTitle[] = "KVN 72xx USB Audio";
 // The headset the machine comes with, and another vendor's HID device beside it.
-constexpr char kHeadsetSerial[] = "KV721F-0001";
 constexpr char kOtherHidSerial[] = "CM0001";
 constexpr WORD kVendorId = 0x7A3C;
 constexpr WORD kProductId = 0x721F;
